@@ -1,0 +1,52 @@
+// Reading a file of the system line by line, as text-mode files are read on
+// the users' machines: every carriage return byte is dropped wherever it
+// stands, a Ctrl-Z byte (0x1A) ends the file, and the last line needs no line
+// end. The file itself is opened in binary mode; we do the line-end handling
+// ourselves so that it is the same on every platform.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace quillon {
+
+class LineReader {
+public:
+    LineReader();
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Opens a regular file for reading. False when it cannot be opened or is
+    // not a regular file (a folder, for instance).
+    bool Open(const std::filesystem::path& path);
+
+    // The next line without its line end and without carriage returns. A line
+    // is returned whole whatever its length. The view stays valid until the
+    // next call. False at the end of the file (or at a Ctrl-Z byte) and after
+    // a read error; Failed() tells the two apart.
+    bool Next(std::string_view& line);
+
+    bool Failed() const { return failed_; }
+    // Bytes of the file consumed so far, and the file's size when opened; for
+    // progress reports.
+    std::uint64_t BytesConsumed() const { return consumed_; }
+    std::uint64_t FileSize() const { return size_; }
+
+private:
+    bool Fill();
+
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0; // first unconsumed byte in buffer_
+    std::size_t end_ = 0;   // one past the last valid byte in buffer_
+    bool eof_ = false;      // no more bytes: end of file or Ctrl-Z seen
+    bool failed_ = false;
+    std::uint64_t consumed_ = 0;
+    std::uint64_t size_ = 0;
+};
+
+} // namespace quillon

@@ -1,0 +1,108 @@
+#include "Messages.h"
+
+#include <string>
+
+namespace quillon::messages {
+
+namespace {
+
+const char kFileInputTitle[] = "ファイル入力エラー";
+const char kFileOutputTitle[] = "ファイル出力エラー";
+const char kChannelSelectionTitle[] = "チャンネル選択エラー";
+const char kConfigurationDataTitle[] = "構成ファイルデータエラー";
+const char kChannelSpecificationTitle[] = "チャンネル指定エラー";
+
+// Messages about a file name the name on a line of its own, so that the user
+// sees which file was meant.
+Message WithPath(std::string text, const std::filesystem::path& path, const char* title)
+{
+    return {text + "\n" + DisplayPath(path), title};
+}
+
+} // namespace
+
+std::string DisplayPath(const std::filesystem::path& path)
+{
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
+Message NoFileData()
+{
+    return {"ファイルデータが読み込まれていません　　　", kFileInputTitle};
+}
+
+Message SelectionLimit()
+{
+    return {"16チャンネル以上の出力チャンネルを選択することはできません", "選択チャンネルオーバー"};
+}
+
+Message NoChannelSelected()
+{
+    return {"出力チャンネルが選択されておりません　　　", kChannelSelectionTitle};
+}
+
+Message TooManyChannels()
+{
+    return {"出力チャンネル数が16以上です　　　", kChannelSelectionTitle};
+}
+
+Message SourceOverwrite()
+{
+    return {"元ファイルを書き換えることはできません　　　", "ファイル名エラー"};
+}
+
+Message FormatError(int lineNumber)
+{
+    return {std::to_string(lineNumber) + " 行目に許されない記号または数値があります　　　　\n"
+                                         "変換式の書式が正しくありません．　　",
+            kConfigurationDataTitle};
+}
+
+Message TooManyFormulas()
+{
+    return {"出力するチャンネル数が多すぎます　　　　", kChannelSpecificationTitle};
+}
+
+Message ChannelError()
+{
+    return {"構成ファイルに指定できないチャンネル番号が設定されています　　　　",
+            kChannelSpecificationTitle};
+}
+
+Message DataFileOpenFailed(const std::filesystem::path& path)
+{
+    return WithPath("データファイルを開くことができません　　　", path, kFileInputTitle);
+}
+
+Message DataFileEmpty(const std::filesystem::path& path)
+{
+    return WithPath("データファイルにデータがありません　　　", path, kFileInputTitle);
+}
+
+Message ConfigurationOpenFailed(const std::filesystem::path& path)
+{
+    return WithPath("構成ファイルを開くことができません　　　", path, kFileInputTitle);
+}
+
+Message SourceReadFailed(const std::filesystem::path& path)
+{
+    return WithPath("元ファイルを読み込むことができません　　　", path, kFileInputTitle);
+}
+
+Message OutputWriteFailed(const std::filesystem::path& path)
+{
+    return WithPath("出力ファイルに書き込むことができません　　　", path, kFileOutputTitle);
+}
+
+Message NoFormulas()
+{
+    return {"構成ファイルに変換式が設定されていません　　　", kChannelSpecificationTitle};
+}
+
+Message WebLinkFailed()
+{
+    return {"インターネットエクスプローラの起動に失敗しました　　　　", "readme.htm呼び出しエラー"};
+}
+
+} // namespace quillon::messages

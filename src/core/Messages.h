@@ -1,0 +1,51 @@
+// Every message the user can meet, text and title, kept in one place so that
+// the window and the command line say the same words. Texts are UTF-8; the
+// ideographic spaces (U+3000) at their ends belong to them.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quillon {
+
+struct Message {
+    std::string text;
+    std::string title;
+
+    bool operator==(const Message&) const = default;
+};
+
+namespace messages {
+
+// Channel selection.
+Message NoFileData();            // a grid click before any data file is loaded
+Message SelectionLimit();        // a click that would mark a 17th channel
+
+// Selected-channel export.
+Message NoChannelSelected();
+Message TooManyChannels();       // more than 16 marked (only set-all can do that)
+
+// Both exports: the chosen name is the loaded data file itself.
+Message SourceOverwrite();
+
+// Configuration file.
+Message FormatError(int lineNumber); // line 1 for the magic line, r + 3 for formula row r
+Message TooManyFormulas();           // a 2001st formula line
+Message ChannelError();              // a channel number the data file does not have
+
+// Our own additions, in the same style: files that cannot be read or written.
+Message DataFileOpenFailed(const std::filesystem::path& path);
+Message DataFileEmpty(const std::filesystem::path& path);
+Message ConfigurationOpenFailed(const std::filesystem::path& path);
+Message SourceReadFailed(const std::filesystem::path& path);
+Message OutputWriteFailed(const std::filesystem::path& path);
+Message NoFormulas();                 // a conversion with a table of zero formulas
+
+// About window.
+Message WebLinkFailed();
+
+// A path as the user reads it in a message (UTF-8).
+std::string DisplayPath(const std::filesystem::path& path);
+
+} // namespace messages
+} // namespace quillon

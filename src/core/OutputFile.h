@@ -1,0 +1,50 @@
+// Writing an export so that it never leaves a half-written or emptied file:
+// the bytes go to a temporary file in the output's folder, which replaces the
+// output only when every byte is written and flushed. An output that exists
+// and is not a regular file (a device, a pipe) is written to directly and
+// never replaced; standard output likewise.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+namespace quillon {
+
+struct OutputTarget {
+    std::filesystem::path path;
+    bool standardOutput = false; // write to standard output instead of `path`
+
+    static OutputTarget File(std::filesystem::path p) { return {std::move(p), false}; }
+    static OutputTarget StandardOutput() { return {{}, true}; }
+};
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile(); // abandons an output that was not committed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates the temporary file (or opens the device or standard output).
+    bool Open(const OutputTarget& target);
+    // Buffered; false once any write has failed.
+    bool Write(std::string_view bytes);
+    // Flushes, syncs and renames the temporary file over the output.
+    bool Commit();
+    // Removes the temporary file; the output stays as it was.
+    void Abandon();
+
+private:
+    bool FlushBuffer();
+
+    OutputTarget target_;
+    std::filesystem::path temporary_;
+    std::FILE* file_ = nullptr;
+    bool direct_ = false; // device, pipe or standard output: no temporary
+    bool failed_ = false;
+    bool open_ = false;
+};
+
+} // namespace quillon
