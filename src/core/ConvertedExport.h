@@ -4,10 +4,12 @@
 
 #include "Configuration.h"
 #include "ExportResult.h"
+#include "Formulas.h"
 #include "OutputFile.h"
 #include "Progress.h"
 
 #include <filesystem>
+#include <string>
 
 namespace quillon {
 

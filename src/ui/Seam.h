@@ -1,0 +1,37 @@
+// The things a test cannot click: file dialogs, message boxes, questions and
+// handing a link to the desktop. The window asks through this seam; the
+// program uses the Qt implementation, tests a scripted one.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace quillon::ui {
+
+struct FileDialogRequest {
+    QString caption;
+    QString filter;            // Qt form: "CSVファイル(*.csv);;すべて(*.*)"
+    bool confirmOverwrite = false;
+};
+
+class Seam {
+public:
+    virtual ~Seam() = default;
+
+    // The chosen full path, or an empty string for a cancel.
+    virtual QString OpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    virtual QString SaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+
+    // A modal box with the warning icon and one OK button.
+    virtual void Warning(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // A yes/no question; true for yes.
+    virtual bool Question(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // Hands a web address or a mailto: link to the desktop's default handler.
+    // False when nothing could open it.
+    virtual bool OpenLink(const QString& url) = 0;
+};
+
+} // namespace quillon::ui
