@@ -1,0 +1,45 @@
+// The about window: program name, version, release date, author lines and
+// the links to the web site and to a new mail.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QCloseEvent;
+
+namespace quillon::ui {
+class Seam;
+}
+
+class TVersion : public QWidget {
+    Q_OBJECT
+
+public:
+    // Created hidden; the program shows it with ShowModeless.
+    explicit TVersion(quillon::ui::Seam& seam, QWidget* parent = nullptr);
+
+    // Shows the window without blocking the main window; an already visible
+    // window is raised and activated, so there is only ever one.
+    void ShowModeless();
+
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+
+public slots:
+    void Image1Click(); // hides the window
+    void Label5Click(); // opens the web site's start page
+    void Label6Click(); // starts a new mail to us
+
+protected:
+    // The frame's close box only hides the window; it lives until the program ends.
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    quillon::ui::Seam& seam_;
+};
