@@ -1,0 +1,200 @@
+#include "Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace quillon {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct RealCase {
+    const char* name;
+    const char* text;
+    double expected;
+};
+
+TEST(ReadReal, ReadsTheLeadingDecimalNumberLikeStrtod)
+{
+    const RealCase cases[] = {
+        { "plain", "98.765432", 98.765432 },
+        { "trailing unit", "12.5mm", 12.5 },
+        { "leading blanks and tabs", " \t 7.25", 7.25 },
+        { "every C white space", "\t\n\v\f\r 3", 3.0 },
+        { "plus sign", "+5", 5.0 },
+        { "minus sign", "-12.4", -12.4 },
+        { "exponent", "1e3", 1000.0 },
+        { "upper-case exponent with sign", "1.5E-2x", 0.015 },
+        { "exponent without digits", "1e", 1.0 },
+        { "exponent with a bare sign", "1e+", 1.0 },
+        { "exponent followed by a letter", "2.5ex", 2.5 },
+        { "point first", ".5", 0.5 },
+        { "point last", "5.", 5.0 },
+        { "point then exponent", "5.e2", 500.0 },
+        { "decimal comma stops", "12,5", 12.0 },
+        { "bare point", ".", 0.0 },
+        { "bare sign", "-", 0.0 },
+        { "sign and point", "+.e5", 0.0 },
+        { "empty", "", 0.0 },
+        { "letters", "abc", 0.0 },
+        { "infinity word", "inf", 0.0 },
+        { "infinity word, long form", "-Infinity", 0.0 },
+        { "not-a-number word", "nan", 0.0 },
+        { "hexadecimal reads its leading zero", "0x1A", 0.0 },
+        { "hexadecimal with digits first", "12x3", 12.0 },
+        { "overflow", "1e400", kInf },
+        { "negative overflow", "-1e400", -kInf },
+        { "huge exponent", "1e99999999999999999999", kInf },
+        { "underflow", "1e-400", 0.0 },
+        { "subnormal stays", "1e-310", 1e-310 },
+        { "zero with a huge exponent", "0e999999", 0.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double value = ReadReal(c.text);
+        EXPECT_EQ(value, c.expected);
+    }
+}
+
+TEST(ReadReal, LongDigitStringsOverflowAndUnderflowByTheirLength)
+{
+    EXPECT_EQ(ReadReal("2" + std::string(309, '0')), kInf);
+    EXPECT_EQ(ReadReal("-2" + std::string(309, '0') + ".5"), -kInf);
+    EXPECT_EQ(ReadReal("1" + std::string(307, '0')), 1e307);
+    EXPECT_EQ(ReadReal("0." + std::string(400, '0') + "1"), 0.0);
+    EXPECT_EQ(ReadReal("0." + std::string(400, '0') + "1e400"), 1e-1);
+    EXPECT_EQ(ReadReal(std::string(500, '0') + "1e-1"), 0.1);
+}
+
+TEST(ReadReal, KeepsTheSignOfZeroAndUnderflow)
+{
+    EXPECT_TRUE(std::signbit(ReadReal("-0")));
+    EXPECT_TRUE(std::signbit(ReadReal("-1e-400")));
+    EXPECT_FALSE(std::signbit(ReadReal("-x")));
+}
+
+// Texts built from the bytes a decimal number is made of, with junk between,
+// so that every way a number can stop early is met. Without "inf", "nan" and
+// "0x" (which strtod reads further than the data files allow) the result must
+// be strtod's, bit for bit.
+TEST(ReadReal, AgreesWithStrtodOnRandomDecimalTexts)
+{
+    static const char alphabet[] = "0123456789012345678901234567890123456789..eE+-  \tq,";
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> length(0, 24);
+    std::uniform_int_distribution<int> pick(0, sizeof alphabet - 2);
+    for (int n = 0; n < 200000; ++n) {
+        std::string text;
+        const int size = length(random);
+        for (int k = 0; k < size; ++k)
+            text.push_back(alphabet[pick(random)]);
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const double value = ReadReal(text);
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << "«" << text << "»";
+    }
+}
+
+TEST(ReadReal, ReadsOnlyTheGivenBytes)
+{
+    const std::string text = "12.5e3";
+    EXPECT_EQ(ReadReal(std::string_view(text).substr(0, 4)), 12.5);
+    EXPECT_EQ(ReadReal(std::string_view(text).substr(0, 5)), 12.5);
+}
+
+TEST(ReadInteger, ReadsTheLeadingDecimalInteger)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        std::int32_t expected;
+    } cases[] = {
+        { "plain", "5", 5 },
+        { "behind a blank", " 5", 5 },
+        { "trailing letters", "5abc", 5 },
+        { "plus sign", "+5", 5 },
+        { "minus sign", "-3", -3 },
+        { "empty", "", 0 },
+        { "letters first", "x5", 0 },
+        { "exponent is not read", "1e3", 1 },
+        { "point is not read", "7.9", 7 },
+        { "saturates above", "99999999999", std::numeric_limits<std::int32_t>::max() },
+        { "saturates below", "-99999999999", std::numeric_limits<std::int32_t>::min() },
+        { "largest", "2147483647", 2147483647 },
+        { "smallest", "-2147483648", std::numeric_limits<std::int32_t>::min() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadInteger(c.text), c.expected);
+    }
+}
+
+std::string Printf(double value, int precision)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%.*f", precision, value);
+    return buffer;
+}
+
+TEST(FormatFixed, GivesPrintfDigitsForSpecialValues)
+{
+    const double values[] = { 0.0, -0.0, -0.0001, -0.0000004, 0.0000005,
+        0.0078125, // an exact tie at the sixth decimal
+        0.0234375, 2.5, 3.5, -2.5, 0.5, 1.5, 98.765432, static_cast<float>(98.765432), 3.177978515625, 1e15,
+        -9.0e12, 8.999999999999e12, 1e300, -1.7976931348623157e308, 4.9e-324, kInf, -kInf,
+        std::numeric_limits<double>::quiet_NaN() };
+    for (const double value : values) {
+        for (const int precision : { 0, 1, 3, 5, 6, 8 }) {
+            SCOPED_TRACE(Printf(value, 17) + " precision " + std::to_string(precision));
+            EXPECT_EQ(FormatFixed(value, precision), Printf(value, precision));
+        }
+    }
+}
+
+TEST(FormatFixed, AgreesWithPrintfOnRandomValues)
+{
+    std::mt19937_64 random(987654321);
+    std::uniform_int_distribution<int> exponent(-30, 45);
+    std::uniform_real_distribution<double> mantissa(-2.0, 2.0);
+    std::uniform_int_distribution<std::int64_t> ticks(-2000000000, 2000000000);
+    std::uniform_int_distribution<int> tieShift(7, 30);
+    for (int n = 0; n < 300000; ++n) {
+        double value;
+        switch (n % 4) {
+        case 0:
+            value = std::ldexp(mantissa(random), exponent(random));
+            break;
+        case 1:
+            value = static_cast<float>(std::ldexp(mantissa(random), exponent(random)));
+            break;
+        case 2: // exact binary fractions, many of them ties at some decimal
+            value = std::ldexp(static_cast<double>(ticks(random)), -tieShift(random));
+            break;
+        default: // values printed with few decimals and read back, as data files hold them
+            value = static_cast<double>(ticks(random)) / 1000000.0;
+            break;
+        }
+        for (const int precision : { 1, 3, 5, 6, 8 }) {
+            const std::string expected = Printf(value, precision);
+            ASSERT_EQ(FormatFixed(value, precision), expected) << Printf(value, 20);
+        }
+    }
+}
+
+TEST(FormatFixed, AppendsToWhatIsThere)
+{
+    std::string text = "x=";
+    AppendFixed(text, -0.007333, 6);
+    AppendFixed(text, 250, 6);
+    EXPECT_EQ(text, "x=-0.007333250.000000");
+}
+
+} // namespace
+} // namespace quillon
