@@ -1,0 +1,67 @@
+#include "DataFile.h"
+
+#include "LineReader.h"
+#include "MyStr.h"
+#include "TextSlot.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace quillon {
+
+std::string TableNumberText(int number)
+{
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%4d", number);
+    return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+DataFileHeaderResult ReadDataFileHeader(const std::filesystem::path& path)
+{
+    DataFileHeaderResult result;
+    LineReader reader;
+    if (!reader.Open(path)) {
+        result.error = messages::DataFileOpenFailed(path);
+        return result;
+    }
+
+    // Lines 1 to 4: labels, point names, memos, units. A line the file does
+    // not have stays empty; every view is copied before the next read.
+    std::string lines[4];
+    int linesRead = 0;
+    std::string_view line;
+    while (linesRead < 4 && reader.Next(line))
+        lines[linesRead++].assign(line);
+    if (reader.Failed()) {
+        result.error = messages::DataFileOpenFailed(path);
+        return result;
+    }
+    if (linesRead == 0) {
+        result.error = messages::DataFileEmpty(path);
+        return result;
+    }
+
+    FieldList fields[4];
+    for (int i = 0; i < 4; ++i)
+        SplitLine(lines[i], fields[i]);
+    // Line 1 sets the number of columns: its commas plus one, so an empty
+    // line 1 still has one column, whose label is empty.
+    const std::size_t count = fields[0].size() > 0 ? fields[0].size() : 1;
+
+    ChannelTable& table = result.header.table;
+    table.DataChannelCount = static_cast<int>(count);
+    table.PointName.reserve(count);
+    table.ChannelMemo.reserve(count);
+    table.ChannelUnit.reserve(count);
+    result.header.rows.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        table.PointName.push_back(ToTextSlot(fields[1][i]));
+        table.ChannelMemo.push_back(ToTextSlot(fields[2][i]));
+        table.ChannelUnit.push_back(ToTextSlot(fields[3][i]));
+        result.header.rows.push_back({ TableNumberText(static_cast<int>(i + 1)), std::string(fields[0][i]),
+            std::string(fields[1][i]), std::string(fields[2][i]), std::string(fields[3][i]), std::string() });
+    }
+    return result;
+}
+
+} // namespace quillon

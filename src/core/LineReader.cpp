@@ -1,0 +1,120 @@
+#include "LineReader.h"
+
+#include "FileSystem.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quillon {
+
+namespace {
+
+// Large reads keep the number of system calls small on files of hundreds of
+// megabytes; a longer line makes the buffer grow to hold it whole.
+constexpr std::size_t kBlockBytes = 256 * 1024;
+
+constexpr char kCtrlZ = 0x1A;
+
+} // namespace
+
+LineReader::LineReader() = default;
+
+LineReader::~LineReader()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+bool LineReader::Open(const std::filesystem::path& path)
+{
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+    begin_ = end_ = 0;
+    eof_ = failed_ = false;
+    consumed_ = size_ = 0;
+    file_ = filesystem::OpenRegularFileForReading(path, size_);
+    if (!file_) {
+        eof_ = true;
+        return false;
+    }
+    // Our own buffer does the blocking; a second one in the stream would only copy.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    buffer_.resize(kBlockBytes);
+    return true;
+}
+
+bool LineReader::Next(std::string_view& line)
+{
+    if (!file_)
+        return false;
+    std::size_t scanned = begin_;
+    for (;;) {
+        const void* found
+            = scanned < end_ ? std::memchr(buffer_.data() + scanned, '\n', end_ - scanned) : nullptr;
+        if (found) {
+            const std::size_t lineEnd
+                = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+            line = std::string_view(buffer_.data() + begin_, lineEnd - begin_);
+            begin_ = lineEnd + 1;
+            return true;
+        }
+        if (eof_ || failed_) {
+            if (failed_ || begin_ == end_)
+                return false;
+            line = std::string_view(buffer_.data() + begin_, end_ - begin_); // last line, no line end
+            begin_ = end_;
+            return true;
+        }
+        // Keep the unfinished line at the front and read more behind it.
+        if (begin_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        scanned = end_;
+        if (end_ == buffer_.size())
+            buffer_.resize(buffer_.size() * 2);
+        if (!Fill())
+            return false;
+    }
+}
+
+bool LineReader::Fill()
+{
+    char* const start = buffer_.data() + end_;
+    const std::size_t wanted = buffer_.size() - end_;
+    std::size_t got = std::fread(start, 1, wanted, file_);
+    consumed_ += got;
+    if (got < wanted) {
+        if (std::ferror(file_)) {
+            failed_ = true;
+            return false;
+        }
+        eof_ = true;
+    }
+    // A Ctrl-Z ends the text: nothing behind it is read.
+    if (const void* ctrlZ = std::memchr(start, kCtrlZ, got)) {
+        got = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - start);
+        eof_ = true;
+    }
+    // Carriage returns are dropped wherever they stand, as a text-mode read does.
+    char* const stop = start + got;
+    char* out = static_cast<char*>(std::memchr(start, '\r', got));
+    if (out) {
+        for (const char* in = out; in < stop;) {
+            const char* cr
+                = static_cast<const char*>(std::memchr(in, '\r', static_cast<std::size_t>(stop - in)));
+            const char* pieceEnd = cr ? cr : stop;
+            const std::size_t piece = static_cast<std::size_t>(pieceEnd - in);
+            std::memmove(out, in, piece);
+            out += piece;
+            in = cr ? cr + 1 : stop;
+        }
+        got = static_cast<std::size_t>(out - start);
+    }
+    end_ += got;
+    return true;
+}
+
+} // namespace quillon
