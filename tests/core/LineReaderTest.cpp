@@ -1,0 +1,111 @@
+#include "LineReader.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillon {
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::string> ReadAll(const std::filesystem::path& path)
+{
+    LineReader reader;
+    EXPECT_TRUE(reader.Open(path));
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line))
+        lines.emplace_back(line);
+    EXPECT_FALSE(reader.Failed());
+    EXPECT_FALSE(reader.Next(line)); // stays at the end
+    return lines;
+}
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+TEST(LineReaderTest, ReadsLinesAsATextModeReadDoes)
+{
+    const ReadCase cases[] = {
+        { "empty file", "", {} },
+        { "ctrl-z first",
+            "\x1A"
+            "a\n",
+            {} },
+        { "carriage returns only", "\r\r", {} },
+        { "crlf", "a,b\r\nc\r\n", { "a,b", "c" } },
+        { "lf", "a,b\nc\n", { "a,b", "c" } },
+        { "no final line end", "a\nb", { "a", "b" } },
+        { "carriage returns anywhere", "\ra\rb\r\r\n\r\nc\r", { "ab", "", "c" } },
+        { "empty lines kept", "\n\nx\n\n", { "", "", "x", "" } },
+        { "ctrl-z mid-line",
+            "a\nbc\x1A"
+            "d\ne\n",
+            { "a", "bc" } },
+        { "ctrl-z after a line end",
+            "a\n\x1A"
+            "b\n",
+            { "a" } },
+        { "nul is an ordinary byte", "a\0b\n\0"s, { "a\0b"s, "\0"s } },
+        { "shift-jis", "\x8D\xD7\x89\xD7\r\n\x95\x5C\n", { "\x8D\xD7\x89\xD7", "\x95\x5C" } },
+    };
+    test::TempDir dir;
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFileBytes(dir / "data.csv", c.bytes);
+        EXPECT_EQ(ReadAll(dir / "data.csv"), c.lines);
+    }
+}
+
+TEST(LineReaderTest, ReturnsLinesLongerThanTheBlockWhole)
+{
+    // Several times the reader's block, with carriage returns spread through
+    // it that must vanish wherever a block boundary falls.
+    std::string longLine;
+    for (int i = 0; i < 300000; ++i)
+        longLine += (i % 7 == 0) ? "\r" : std::to_string(i % 10);
+    std::string expected;
+    for (char c : longLine)
+        if (c != '\r')
+            expected += c;
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "long.csv", "head\r\n" + longLine + "\r\ntail");
+    const std::vector<std::string> lines = ReadAll(dir / "long.csv");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "head");
+    EXPECT_EQ(lines[1], expected);
+    EXPECT_EQ(lines[2], "tail");
+}
+
+TEST(LineReaderTest, ReportsSizeAndBytesConsumed)
+{
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "data.csv", "1,2\r\n3,4\r\n");
+    LineReader reader;
+    ASSERT_TRUE(reader.Open(dir / "data.csv"));
+    EXPECT_EQ(reader.FileSize(), 10u);
+    std::string_view line;
+    while (reader.Next(line)) { }
+    EXPECT_EQ(reader.BytesConsumed(), 10u);
+}
+
+TEST(LineReaderTest, RefusesWhatIsNotARegularFile)
+{
+    test::TempDir dir;
+    LineReader reader;
+    EXPECT_FALSE(reader.Open(dir / "missing.csv"));
+    EXPECT_FALSE(reader.Open(dir.path()));
+    std::string_view line;
+    EXPECT_FALSE(reader.Next(line));
+    EXPECT_FALSE(reader.Failed());
+}
+
+} // namespace
+} // namespace quillon
