@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace quillon {
 
@@ -16,8 +17,8 @@ struct OutputTarget {
     std::filesystem::path path;
     bool standardOutput = false; // write to standard output instead of `path`
 
-    static OutputTarget File(std::filesystem::path p) { return {std::move(p), false}; }
-    static OutputTarget StandardOutput() { return {{}, true}; }
+    static OutputTarget File(std::filesystem::path p) { return { std::move(p), false }; }
+    static OutputTarget StandardOutput() { return { {}, true }; }
 };
 
 class OutputFile {
@@ -39,8 +40,13 @@ public:
 private:
     bool FlushBuffer();
 
+    void CloseFile();
+
     OutputTarget target_;
+    std::filesystem::path final_; // the file the temporary replaces (links followed)
     std::filesystem::path temporary_;
+    std::vector<char> buffer_;
+    std::size_t buffered_ = 0;
     std::FILE* file_ = nullptr;
     bool direct_ = false; // device, pipe or standard output: no temporary
     bool failed_ = false;

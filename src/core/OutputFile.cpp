@@ -1,0 +1,130 @@
+#include "OutputFile.h"
+
+#include "FileSystem.h"
+
+#include <cstring>
+#include <system_error>
+
+namespace quillon {
+
+namespace {
+
+// Few, large writes: an export of a hundred megabytes makes about a hundred.
+constexpr std::size_t kBufferBytes = 1024 * 1024;
+
+} // namespace
+
+OutputFile::~OutputFile()
+{
+    if (open_)
+        Abandon();
+}
+
+bool OutputFile::Open(const OutputTarget& target)
+{
+    if (open_)
+        Abandon();
+    target_ = target;
+    final_.clear();
+    temporary_.clear();
+    failed_ = false;
+    direct_ = false;
+    buffered_ = 0;
+
+    if (target.standardOutput) {
+        file_ = filesystem::StandardOutputBinary();
+        direct_ = true;
+    } else {
+        const filesystem::OutputInfo info = filesystem::InspectOutput(target.path);
+        switch (info.kind) {
+        case filesystem::OutputKind::Unreachable:
+            return false;
+        case filesystem::OutputKind::Other:
+            // A device or a pipe cannot be replaced; its reader takes the bytes as they come.
+            file_ = filesystem::OpenForWritingInPlace(info.finalPath);
+            direct_ = true;
+            break;
+        case filesystem::OutputKind::Missing:
+        case filesystem::OutputKind::Regular:
+            final_ = info.finalPath;
+            file_ = filesystem::CreateTemporaryFile(final_.parent_path(), info.permissions, temporary_);
+            if (file_)
+                std::setvbuf(file_, nullptr, _IONBF, 0); // our buffer does the blocking
+            break;
+        }
+        if (!file_)
+            return false;
+    }
+    buffer_.resize(kBufferBytes);
+    open_ = true;
+    return true;
+}
+
+bool OutputFile::Write(std::string_view bytes)
+{
+    if (!open_ || failed_)
+        return false;
+    if (bytes.size() > buffer_.size() - buffered_) {
+        if (!FlushBuffer())
+            return false;
+        if (bytes.size() >= buffer_.size()) {
+            if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+                failed_ = true;
+            return !failed_;
+        }
+    }
+    std::memcpy(buffer_.data() + buffered_, bytes.data(), bytes.size());
+    buffered_ += bytes.size();
+    return true;
+}
+
+bool OutputFile::FlushBuffer()
+{
+    if (buffered_ > 0 && std::fwrite(buffer_.data(), 1, buffered_, file_) != buffered_)
+        failed_ = true;
+    buffered_ = 0;
+    return !failed_;
+}
+
+bool OutputFile::Commit()
+{
+    if (!open_)
+        return false;
+    bool done = FlushBuffer() && std::fflush(file_) == 0;
+    if (done && !direct_) {
+        done = filesystem::SyncToDisk(file_);
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        done = done && closed && filesystem::ReplaceFile(temporary_, final_);
+    }
+    if (!done) {
+        failed_ = true;
+        Abandon();
+        return false;
+    }
+    CloseFile();
+    temporary_.clear();
+    open_ = false;
+    return true;
+}
+
+void OutputFile::Abandon()
+{
+    CloseFile();
+    if (!temporary_.empty()) {
+        std::error_code error;
+        std::filesystem::remove(temporary_, error);
+        temporary_.clear();
+    }
+    buffered_ = 0;
+    open_ = false;
+}
+
+void OutputFile::CloseFile()
+{
+    if (file_ && file_ != stdout)
+        std::fclose(file_);
+    file_ = nullptr;
+}
+
+} // namespace quillon
