@@ -1,0 +1,197 @@
+// Helpers shared by the libFuzzer targets: a scratch folder for the files an
+// input becomes, whole-file reads and writes, a check that stops the run with
+// a clear text, and the reference models the targets compare the core with.
+// The models follow the file rules directly and simply (whole strings, no
+// block buffers), so that a disagreement points at the fast code.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace quillon::fuzz {
+
+// Stops the run: libFuzzer saves the input that got here as a crash.
+[[noreturn]] inline void Fail(const char* what, std::string_view detail = {})
+{
+    std::fprintf(stderr, "\n*** fuzz check failed: %s\n", what);
+    if (!detail.empty())
+        std::fprintf(stderr, "*** %.*s\n", static_cast<int>(detail.size() > 2000 ? 2000 : detail.size()),
+            detail.data());
+    std::abort();
+}
+
+#define QUILLON_FUZZ_CHECK(condition, ...)                                                                   \
+    do {                                                                                                     \
+        if (!(condition))                                                                                    \
+            ::quillon::fuzz::Fail(#condition __VA_OPT__(, ) __VA_ARGS__);                                    \
+    } while (0)
+
+// One folder per fuzzing process, on a memory file system where there is
+// one, removed when the process ends normally.
+class Scratch {
+public:
+    static Scratch& Get()
+    {
+        static Scratch scratch;
+        return scratch;
+    }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / std::string(name); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    Scratch()
+    {
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+            ? "/dev/shm"
+            : std::filesystem::temp_directory_path();
+        path_ = base / ("quillon-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(path_, error);
+        std::filesystem::create_directories(path_);
+    }
+    ~Scratch()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    std::filesystem::path path_;
+};
+
+inline void WriteFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        Fail("cannot write a scratch file", path.string());
+}
+
+inline std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail("cannot read a scratch file", path.string());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lines of a file as the text-mode rules give them: a Ctrl-Z byte ends
+// the file, every carriage return is dropped wherever it stands, a line feed
+// ends a line, and the last line needs no line end.
+inline std::vector<std::string> ModelLines(std::string_view bytes)
+{
+    const std::size_t ctrlZ = bytes.find('\x1A');
+    if (ctrlZ != std::string_view::npos)
+        bytes = bytes.substr(0, ctrlZ);
+    std::vector<std::string> lines;
+    std::string line;
+    bool open = false;
+    for (char c : bytes) {
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            open = false;
+            continue;
+        }
+        line.push_back(c);
+        open = true;
+    }
+    if (open)
+        lines.push_back(line);
+    return lines;
+}
+
+// SplitLine's rule: a cut at every comma, nothing after the first line feed.
+inline std::vector<std::string> ModelSplitLine(std::string_view text)
+{
+    std::vector<std::string> fields;
+    if (text.empty())
+        return fields;
+    const std::size_t lineFeed = text.find('\n');
+    if (lineFeed != std::string_view::npos)
+        text = text.substr(0, lineFeed);
+    std::string field;
+    for (char c : text) {
+        if (c == ',') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field.push_back(c);
+        }
+    }
+    fields.push_back(field);
+    return fields;
+}
+
+// SplitTrimmedLine's rule, byte by byte: between fields blanks, tabs and line
+// feeds are skipped and a comma stores an empty field; inside a field a comma
+// or a line feed ends it.
+inline std::vector<std::string> ModelSplitTrimmedLine(std::string_view text)
+{
+    std::vector<std::string> fields;
+    bool inside = false;
+    std::string field;
+    for (char c : text) {
+        if (!inside) {
+            if (c == ' ' || c == '\t' || c == '\n')
+                continue;
+            if (c == ',') {
+                fields.emplace_back();
+                continue;
+            }
+            field.assign(1, c);
+            inside = true;
+        } else if (c == ',' || c == '\n') {
+            fields.push_back(field);
+            inside = false;
+        } else {
+            field.push_back(c);
+        }
+    }
+    if (inside)
+        fields.push_back(field);
+    return fields;
+}
+
+// Takes bytes off the front of a fuzz input for the choices a target makes.
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size)
+        : data_(data)
+        , size_(size)
+    {
+    }
+    std::uint8_t Take()
+    {
+        if (size_ == 0)
+            return 0;
+        --size_;
+        return *data_++;
+    }
+    template <typename T> T TakeValue()
+    {
+        T value {};
+        unsigned char* out = reinterpret_cast<unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            out[i] = Take();
+        return value;
+    }
+    std::string_view Rest() const { return { reinterpret_cast<const char*>(data_), size_ }; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+};
+
+} // namespace quillon::fuzz

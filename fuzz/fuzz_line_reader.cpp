@@ -1,0 +1,112 @@
+// The line reader and the header reader on any file. The reader must give
+// exactly the lines of the text-mode rules (no carriage return anywhere,
+// nothing after a Ctrl-Z, a last line without line end kept), whatever the
+// length of a line against the reader's blocks; the header reader must give
+// one column per field of line 1 and texts cut to the slot size.
+#include "DataFile.h"
+#include "FuzzSupport.h"
+#include "LineReader.h"
+#include "Messages.h"
+#include "TextSlot.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace quillon;
+using namespace quillon::fuzz;
+
+namespace {
+
+// The reader fills blocks of 256 KiB; a long first line puts the input's
+// own bytes across the first block boundary.
+constexpr std::size_t kReaderBlock = 256 * 1024;
+
+void CheckLineReader(const std::filesystem::path& path, const std::vector<std::string>& expected)
+{
+    LineReader reader;
+    QUILLON_FUZZ_CHECK(reader.Open(path));
+    std::string_view line;
+    std::size_t count = 0;
+    while (reader.Next(line)) {
+        QUILLON_FUZZ_CHECK(count < expected.size(), "more lines than the file has");
+        QUILLON_FUZZ_CHECK(line == expected[count], "line differs");
+        QUILLON_FUZZ_CHECK(line.find('\r') == std::string_view::npos);
+        QUILLON_FUZZ_CHECK(line.find('\n') == std::string_view::npos);
+        QUILLON_FUZZ_CHECK(line.find('\x1A') == std::string_view::npos);
+        ++count;
+    }
+    QUILLON_FUZZ_CHECK(!reader.Failed());
+    QUILLON_FUZZ_CHECK(count == expected.size(), "fewer lines than the file has");
+    // The end stays the end.
+    QUILLON_FUZZ_CHECK(!reader.Next(line));
+}
+
+void CheckHeader(const std::filesystem::path& path, const std::vector<std::string>& lines)
+{
+    const DataFileHeaderResult result = ReadDataFileHeader(path);
+    if (lines.empty()) {
+        QUILLON_FUZZ_CHECK(result.error == messages::DataFileEmpty(path));
+        QUILLON_FUZZ_CHECK(result.header.table.DataChannelCount == 0 && result.header.rows.empty());
+        return;
+    }
+    QUILLON_FUZZ_CHECK(!result.error);
+    std::vector<std::string> fields[4];
+    for (std::size_t i = 0; i < 4 && i < lines.size(); ++i)
+        fields[i] = ModelSplitLine(lines[i]);
+    // An empty line 1 still has one column, with an empty label.
+    const std::size_t count = fields[0].empty() ? 1 : fields[0].size();
+    const ChannelTable& table = result.header.table;
+    QUILLON_FUZZ_CHECK(table.DataChannelCount == static_cast<int>(count));
+    QUILLON_FUZZ_CHECK(result.header.rows.size() == count);
+    QUILLON_FUZZ_CHECK(table.PointName.size() == count && table.ChannelMemo.size() == count
+        && table.ChannelUnit.size() == count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& row = result.header.rows[i];
+        QUILLON_FUZZ_CHECK(row[0] == TableNumberText(static_cast<int>(i + 1)));
+        QUILLON_FUZZ_CHECK(row[5].empty());
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::string whole = i < fields[k].size() ? fields[k][i] : std::string();
+            QUILLON_FUZZ_CHECK(row[k + 1] == whole, "grid text is not the whole field");
+        }
+        const std::string* slots[3] = { &table.PointName[i], &table.ChannelMemo[i], &table.ChannelUnit[i] };
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::string& slot = *slots[k];
+            const std::string& whole = row[k + 2];
+            QUILLON_FUZZ_CHECK(slot.size() <= kTextSlotBytes, slot);
+            QUILLON_FUZZ_CHECK(whole.compare(0, slot.size(), slot) == 0, "slot is not a prefix of the field");
+            if (whole.size() <= kTextSlotBytes)
+                QUILLON_FUZZ_CHECK(slot == whole, "a short field was cut");
+            else
+                QUILLON_FUZZ_CHECK(slot.size() >= kTextSlotBytes - 1, "more than one character cut");
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Bytes bytes(data, size);
+    const std::uint8_t shape = bytes.Take();
+    std::string file;
+    if ((shape & 0x31) == 0x31) {
+        // A long first line (with or without its line end) ending just before
+        // or after the block boundary. Only some inputs get it: fresh memory
+        // is slow, and most of the checks need no long line.
+        const std::size_t offset = static_cast<std::size_t>(bytes.Take()) * 16;
+        file.assign(kReaderBlock - 2048 + offset, (shape & 4) ? '\r' : 'x');
+        if (shape & 2)
+            file.push_back('\n');
+    }
+    file.append(bytes.Rest());
+
+    const std::filesystem::path path = Scratch::Get() / "source.csv";
+    WriteFile(path, file);
+    const std::vector<std::string> lines = ModelLines(file);
+    CheckLineReader(path, lines);
+    CheckHeader(path, lines);
+    return 0;
+}
