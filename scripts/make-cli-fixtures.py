@@ -42,6 +42,17 @@ def main():
     )
     write("six-channels.csv", cp932(six))
 
+    # What "extract six-channels.csv OUT 5,2" writes: the second and fifth
+    # fields of every line, CR LF after each, the last line included.
+    write("six-channels-2-5.csv", cp932(
+        "2CH,5CH\r\n"
+        "変位①,温度～\r\n"
+        "下段,㈱試験\r\n"
+        "mm,℃\r\n"
+        "2.25,20.5\r\n"
+        "0.5,21\r\n"
+        "1,0\r\n"))
+
     # Twenty channels, for the limit of 16 channels per extracted file.
     count = 20
     lines = [
@@ -68,6 +79,19 @@ def main():
         "Y,1,2,2,-0.5,0,0,0,0,1.25,合成,k N\r\n"
     )
     write("config.txt", cp932(config))
+
+    # What "convert config.txt six-channels.csv OUT" writes, worked out by
+    # hand from the formulas: header lines from the table (the C row takes
+    # the memo of the second data column, the blank of "k N" is removed),
+    # then one line of "%f" cells per data line, "0" where X divides by 0.
+    write("six-channels-converted.csv", cp932(
+        "1CH,2CH,3CH,4CH,5CH\r\n"
+        "荷重,反転,差,比,合成\r\n"
+        ",下段,,,\r\n"
+        "kN,mm,mm,-,kN\r\n"
+        "1.500000,-2.250000,9.000000,-5.000000,3.125000\r\n"
+        "2.000000,-0.500000,-4.000000,1.818182,5.000000\r\n"
+        "3.000000,-1.000000,10.000000,0,6.750000\r\n"))
 
     # Refused configurations: a bad operator on file line 4, a channel the
     # data file does not have, a wrong first line, and no formulas at all.

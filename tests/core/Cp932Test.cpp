@@ -53,12 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Cp932DecodeTest,
             "\xC2\x80\xEF\xA3\xB0\xEF\xA3\xB1\xEF\xA3\xB2\xEF\xA3\xB3" },
         DecodeCase { "LeadByteAtTheEnd", "ab\x88", "ab" + kReplacement },
         DecodeCase { "LeadByteBeforeAComma", "\x88,5", kReplacement + ",5" },
-        DecodeCase { "LeadByteBeforeByteThatCannotEndAPair",
-            "\x81\x7F"
-            "A",
-            kReplacement
-                + "\x7F"
-                  "A" },
+        DecodeCase { "LeadByteBeforeByteThatCannotEndAPair", "\x81\x7F@", kReplacement + "\x7F@" },
         DecodeCase { "LeadByteBeforeFD", "\x81\xFD", kReplacement + "\xEF\xA3\xB1" },
         DecodeCase { "UnassignedPairWithAsciiSecondByteKeepsIt", "\x85\x40x", kReplacement + "@x" },
         DecodeCase { "UnassignedPairWithHighSecondByteIsOneCharacter", "\x85\x80x", kReplacement + "x" },

@@ -1,0 +1,265 @@
+#include "CommandLine.h"
+
+#include "ChannelList.h"
+#include "ChannelSelection.h"
+#include "Configuration.h"
+#include "ConvertedExport.h"
+#include "Cp932.h"
+#include "DataFile.h"
+#include "Messages.h"
+#include "OutputName.h"
+#include "SelectedExport.h"
+
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+namespace quillon::cli {
+
+namespace {
+
+constexpr std::string_view kSynopsis = "Usage: quillon-cli channels SOURCE\n"
+                                       "       quillon-cli extract  SOURCE OUTPUT CHANNELS\n"
+                                       "       quillon-cli formulas CONFIG SOURCE\n"
+                                       "       quillon-cli convert  CONFIG SOURCE OUTPUT\n"
+                                       "       quillon-cli --help | --version\n";
+
+constexpr std::string_view kHelp = R"(
+Quillon works on the standard data files of structural loading tests:
+comma-separated code page 932 text whose first four lines hold each
+channel's label, measuring-point name, memo and unit, followed by one line
+of measured values per sampling step. It writes new files of the same
+format, which the graphing program reads (at most 16 channels per file).
+
+Commands:
+  channels SOURCE
+      List the channels of the data file SOURCE, one line per channel: the
+      table number, label, point name, memo and unit, separated by tabs.
+  extract SOURCE OUTPUT CHANNELS
+      Write OUTPUT, a data file holding only the columns CHANNELS of SOURCE
+      (1 to 16 of them), header lines included, every field copied byte for
+      byte. Columns come out in table order.
+  formulas CONFIG SOURCE
+      Load the configuration file CONFIG, checking its channel numbers
+      against the data file SOURCE, and list its formulas, one line per
+      output channel: the row number, name, unit and formula, separated by
+      tabs.
+  convert CONFIG SOURCE OUTPUT
+      Write OUTPUT, the converted data file: one column per formula of
+      CONFIG, computed line by line from SOURCE.
+
+CHANNELS:
+  Table numbers as 'channels' lists them, separated by commas; FIRST-LAST
+  stands for FIRST, LAST and every number between (e.g. 2,5,9-12). Order
+  and repeats do not matter. Blanks around the numbers are ignored. Every
+  number must be a channel of SOURCE, and a range must not run backwards
+  (write 2-5, not 5-2). An empty list selects no channel and is refused.
+
+OUTPUT:
+  "-" writes to standard output. Any other name whose last part has no
+  full stop gets ".csv" appended ("run1" writes run1.csv; "run1.txt" and
+  "run1." stay as they are). SOURCE itself is refused, however it is
+  written (other letter case, a relative path, a link). An existing file is
+  replaced, and only once the new file is complete: a refused or failed
+  command leaves it as it was.
+
+Texts are shown in UTF-8; files are read and written as code page 932
+bytes and never re-encoded. Nothing is printed while a command works.
+
+Exit status:
+  0  done
+  1  refused: the reason, the message the window would show, is printed on
+     standard error
+  2  wrong usage: the problem and the usage lines are printed on standard
+     error
+)";
+
+void Write(std::FILE* stream, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int UsageError(const std::string& problem)
+{
+    Write(stderr, "quillon-cli: " + problem + "\n");
+    Write(stderr, kSynopsis);
+    Write(stderr, "Run 'quillon-cli --help' for the details.\n");
+    return kExitUsage;
+}
+
+int Refused(const Message& message)
+{
+    // The text alone, as the window's message box shows it; the title names
+    // only the kind of error.
+    Write(stderr, message.text + "\n");
+    return kExitRefused;
+}
+
+// Standard output carries the listing: a failed write (a full disk behind a
+// redirection) must not pass for success.
+int FinishListing(const std::string& listing)
+{
+    Write(stdout, listing);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return Refused(messages::OutputWriteFailed("-"));
+    return kExitDone;
+}
+
+int ExportStatusToExit(const ExportResult& result)
+{
+    if (result.status == ExportStatus::Done)
+        return kExitDone;
+    if (result.message)
+        return Refused(*result.message);
+    return kExitRefused; // cancelled: nothing here cancels, but never report success
+}
+
+bool CheckCount(const std::vector<Argument>& arguments, std::size_t wanted, const char* shape, int& status)
+{
+    const std::size_t given = arguments.size() - 1;
+    if (given == wanted)
+        return true;
+    status = UsageError(arguments[0].text + " takes " + shape + " (" + std::to_string(wanted) + " argument"
+        + (wanted == 1 ? "" : "s") + "), " + std::to_string(given) + " given");
+    return false;
+}
+
+// OUTPUT: "-" for standard output, otherwise the name with the default
+// extension, refused when it is the source itself.
+std::optional<Message> ResolveOutput(
+    const Argument& output, const std::filesystem::path& source, OutputTarget& target)
+{
+    if (output.text == "-") {
+        target = OutputTarget::StandardOutput();
+        return std::nullopt;
+    }
+    OutputNameResult name = ResolveOutputName(output.path, source);
+    if (name.error)
+        return name.error;
+    target = OutputTarget::File(std::move(name.path));
+    return std::nullopt;
+}
+
+int Channels(const std::vector<Argument>& arguments)
+{
+    const DataFileHeaderResult header = ReadDataFileHeader(arguments[1].path);
+    if (header.error)
+        return Refused(*header.error);
+    std::string listing;
+    for (const ChannelGridRow& row : header.header.rows) {
+        // Cells 0 to 4: table number, label, name, memo, unit (cell 5, the
+        // selection mark, is always empty here).
+        for (std::size_t cell = 0; cell < 5; ++cell) {
+            if (cell > 0)
+                listing += '\t';
+            listing += Cp932ToUtf8(row[cell]);
+        }
+        listing += '\n';
+    }
+    return FinishListing(listing);
+}
+
+int Extract(const std::vector<Argument>& arguments)
+{
+    const Argument& source = arguments[1];
+    // A malformed list is wrong usage whatever the file holds.
+    const ChannelListResult list = ParseChannelList(arguments[3].text);
+    if (list.problem)
+        return UsageError(*list.problem);
+
+    const DataFileHeaderResult header = ReadDataFileHeader(source.path);
+    if (header.error)
+        return Refused(*header.error);
+    const ChannelMarks marks = MarkChannels(list.ranges, header.header.table.DataChannelCount);
+    if (marks.problem)
+        return UsageError(*marks.problem);
+    if (const auto refusal = CheckSelectionForExport(marks.selectedCount))
+        return Refused(*refusal);
+
+    OutputTarget target;
+    if (const auto refusal = ResolveOutput(arguments[2], source.path, target))
+        return Refused(*refusal);
+    return ExportStatusToExit(ExportSelectedChannels(source.path, marks.selected, target));
+}
+
+// The data file's header, then the configuration against it.
+struct LoadedConfiguration {
+    std::optional<Message> error;
+    DataFileHeader header;
+    ConfigurationResult configuration;
+};
+
+LoadedConfiguration LoadBoth(const Argument& config, const Argument& source)
+{
+    LoadedConfiguration loaded;
+    DataFileHeaderResult header = ReadDataFileHeader(source.path);
+    if (header.error) {
+        loaded.error = std::move(header.error);
+        return loaded;
+    }
+    loaded.header = std::move(header.header);
+    loaded.configuration = LoadConfiguration(config.path, loaded.header.table);
+    if (loaded.configuration.error)
+        loaded.error = loaded.configuration.error;
+    return loaded;
+}
+
+int Formulas(const std::vector<Argument>& arguments)
+{
+    const LoadedConfiguration loaded = LoadBoth(arguments[1], arguments[2]);
+    if (loaded.error)
+        return Refused(*loaded.error);
+    std::string listing;
+    for (const FormulaListingRow& row : loaded.configuration.listing) {
+        for (std::size_t cell = 0; cell < row.size(); ++cell) {
+            if (cell > 0)
+                listing += '\t';
+            listing += Cp932ToUtf8(row[cell]);
+        }
+        listing += '\n';
+    }
+    return FinishListing(listing);
+}
+
+int Convert(const std::vector<Argument>& arguments)
+{
+    const Argument& source = arguments[2];
+    const LoadedConfiguration loaded = LoadBoth(arguments[1], source);
+    if (loaded.error)
+        return Refused(*loaded.error);
+    OutputTarget target;
+    if (const auto refusal = ResolveOutput(arguments[3], source.path, target))
+        return Refused(*refusal);
+    return ExportStatusToExit(ExportConvertedFile(
+        source.path, loaded.header.table.DataChannelCount, loaded.configuration.table, target));
+}
+
+} // namespace
+
+int RunCommandLine(const std::vector<Argument>& arguments)
+{
+    if (arguments.empty())
+        return UsageError("no command given");
+    const std::string& verb = arguments[0].text;
+    int status = kExitUsage;
+    if (verb == "--help" || verb == "-h") {
+        Write(stdout, kSynopsis);
+        Write(stdout, kHelp);
+        return FinishListing({});
+    }
+    if (verb == "--version") {
+        Write(stdout, "quillon-cli " QUILLON_VERSION_TEXT "\n");
+        return FinishListing({});
+    }
+    if (verb == "channels")
+        return CheckCount(arguments, 1, "SOURCE", status) ? Channels(arguments) : status;
+    if (verb == "extract")
+        return CheckCount(arguments, 3, "SOURCE OUTPUT CHANNELS", status) ? Extract(arguments) : status;
+    if (verb == "formulas")
+        return CheckCount(arguments, 2, "CONFIG SOURCE", status) ? Formulas(arguments) : status;
+    if (verb == "convert")
+        return CheckCount(arguments, 3, "CONFIG SOURCE OUTPUT", status) ? Convert(arguments) : status;
+    return UsageError("unknown command \"" + verb + "\"");
+}
+
+} // namespace quillon::cli

@@ -1,0 +1,74 @@
+// The command line's own surface: help, version, and wrong usage (exit 2
+// with the problem named and the usage lines).
+#include "CliRunner.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon::test {
+namespace {
+
+const std::string kSynopsis = "Usage: quillon-cli channels SOURCE\n"
+                              "       quillon-cli extract  SOURCE OUTPUT CHANNELS\n"
+                              "       quillon-cli formulas CONFIG SOURCE\n"
+                              "       quillon-cli convert  CONFIG SOURCE OUTPUT\n"
+                              "       quillon-cli --help | --version\n";
+
+TEST(CliUsage, HelpPrintsTheUsageAndTheRulesOnStandardOutput)
+{
+    for (const char* option : { "--help", "-h" }) {
+        const CliRun run = RunCli({ option });
+        EXPECT_EQ(run.exitCode, 0) << option;
+        EXPECT_EQ(run.err, "") << option;
+        EXPECT_EQ(run.out.substr(0, kSynopsis.size()), kSynopsis) << option;
+        // The parts a user looks for: the CHANNELS syntax, "-", the ".csv"
+        // rule and the exit codes.
+        for (const char* part : { "2,5,9-12", "write 2-5, not 5-2", "\"-\" writes to standard output",
+                 "gets \".csv\" appended", "Exit status:\n  0  done\n  1  refused", "2  wrong usage" })
+            EXPECT_NE(run.out.find(part), std::string::npos) << option << ": " << part;
+    }
+}
+
+TEST(CliUsage, VersionPrintsTheProgramVersion)
+{
+    const CliRun run = RunCli({ "--version" });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "quillon-cli " QUILLON_VERSION_TEXT "\n");
+    EXPECT_EQ(run.err, "");
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string problem;
+};
+
+class CliWrongUsage : public testing::TestWithParam<UsageCase> { };
+
+TEST_P(CliWrongUsage, ExitsWithTwoNamingTheProblem)
+{
+    const CliRun run = RunCli(GetParam().arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+        "quillon-cli: " + GetParam().problem + "\n" + kSynopsis
+            + "Run 'quillon-cli --help' for the details.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliWrongUsage,
+    testing::Values(UsageCase { "NoArguments", {}, "no command given" },
+        UsageCase { "UnknownCommand", { "list", "a.csv" }, "unknown command \"list\"" },
+        UsageCase { "UnknownOption", { "--verbose" }, "unknown command \"--verbose\"" },
+        UsageCase { "CommandInOtherCase", { "CHANNELS", "a.csv" }, "unknown command \"CHANNELS\"" },
+        UsageCase { "ChannelsWithoutSource", { "channels" }, "channels takes SOURCE (1 argument), 0 given" },
+        UsageCase { "ChannelsWithTwo", { "channels", "a.csv", "b.csv" },
+            "channels takes SOURCE (1 argument), 2 given" },
+        UsageCase { "ExtractWithoutChannels", { "extract", "a.csv", "b.csv" },
+            "extract takes SOURCE OUTPUT CHANNELS (3 arguments), 2 given" },
+        UsageCase { "FormulasWithOne", { "formulas", "c.txt" },
+            "formulas takes CONFIG SOURCE (2 arguments), 1 given" },
+        UsageCase { "ConvertWithFour", { "convert", "c.txt", "a.csv", "b.csv", "1" },
+            "convert takes CONFIG SOURCE OUTPUT (3 arguments), 4 given" }),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace quillon::test
