@@ -1,0 +1,22 @@
+// The seam as the program uses it: the platform's file dialogs, Qt message
+// boxes and the desktop's handler for links.
+#pragma once
+
+#include "Seam.h"
+
+namespace quillon::ui {
+
+class QtSeam final : public Seam {
+public:
+    QString OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
+    QString SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    void Warning(QWidget* parent, const QString& title, const QString& text) override;
+    bool Question(QWidget* parent, const QString& title, const QString& text) override;
+    bool OpenLink(const QString& url) override;
+
+private:
+    // Each dialog starts in the folder the user last chose a file in.
+    QString lastFolder_;
+};
+
+} // namespace quillon::ui

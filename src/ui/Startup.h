@@ -1,0 +1,31 @@
+// What the program does before its first window: the application's title,
+// fonts and Qt's own Japanese texts, and the files named on its command line.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QApplication;
+class TForm1;
+
+namespace quillon::ui {
+
+// The application title, the program's resources, the Japanese gothic for
+// "ＭＳ Ｐゴシック", and Japanese texts for the standard dialogs and buttons.
+void SetUpApplication(QApplication& application);
+
+struct StartupOptions {
+    QStringList files; // data or configuration files to open, in order
+    QString configuration; // --config FILE: a configuration to load after the files
+    QString screenshot; // --screenshot PNG: save a picture of the window and quit
+};
+
+// The arguments after the program's name. "--" ends the options, so a file
+// whose name begins with "-" can still be named.
+StartupOptions ParseStartupArguments(const QStringList& arguments);
+
+// Opens the files and the configuration as if they had been dropped on the
+// window; a refusal shows its message as it would then.
+void OpenStartupFiles(TForm1& form, const StartupOptions& options);
+
+} // namespace quillon::ui

@@ -1,0 +1,319 @@
+// The about and usage windows: their controls where the user expects them,
+// showing and hiding without losing what the user did, and the web and mail
+// links handed to the desktop with the right addresses.
+#include "AppSettings.h"
+#include "ScriptedSeam.h"
+#include "UHowto.h"
+#include "UVersion.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+using quillon::ui::ScriptedSeam;
+namespace settings = quillon::ui::settings;
+
+struct ControlPlace {
+    const char* name;
+    QRect place; // left, top, width, height
+    QString text;
+};
+
+// A finished left click (press and release) on a control.
+void Click(QWidget& widget)
+{
+    const QPointF inside(widget.width() / 2.0, widget.height() / 2.0);
+    const QPointF global = widget.mapToGlobal(inside);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+}
+
+// Closes the window as its frame's close box does.
+void CloseBox(QWidget& window)
+{
+    QCloseEvent close;
+    QApplication::sendEvent(&window, &close);
+}
+
+int VisibleWindowsNamed(const QString& name)
+{
+    int count = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == name && window->isVisible())
+            ++count;
+    return count;
+}
+
+QImage ResourcePicture()
+{
+    return QImage(QStringLiteral(":/quillon/picture.png")).convertToFormat(QImage::Format_ARGB32);
+}
+
+// Checks a control's object name, place and text. Labels size themselves to
+// a wider text, so their width is a minimum.
+void ExpectControl(QWidget& window, const ControlPlace& expected)
+{
+    SCOPED_TRACE(expected.name);
+    auto* control = window.findChild<QWidget*>(QString::fromLatin1(expected.name));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->parentWidget(), &window);
+    EXPECT_EQ(control->x(), expected.place.x());
+    EXPECT_EQ(control->y(), expected.place.y());
+    EXPECT_EQ(control->height(), expected.place.height());
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        EXPECT_GE(control->width(), expected.place.width());
+        EXPECT_GE(control->width(), label->sizeHint().width()) << "text cut";
+        EXPECT_EQ(label->text(), expected.text);
+    } else {
+        EXPECT_EQ(control->width(), expected.place.width());
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            EXPECT_EQ(button->text(), expected.text);
+        }
+    }
+}
+
+void ExpectWindowLook(const QWidget& window, const QColor& text)
+{
+    EXPECT_EQ(window.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(window.font().pixelSize(), 13);
+    EXPECT_TRUE(window.font().bold());
+    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(200, 255, 255));
+    EXPECT_EQ(window.palette().color(QPalette::WindowText), text);
+    EXPECT_TRUE(window.autoFillBackground());
+    EXPECT_TRUE(window.isWindow());
+    EXPECT_FALSE(window.isVisible()) << "created hidden";
+    // A visible about or usage window must not keep the program running once
+    // the main window is closed.
+    EXPECT_FALSE(window.testAttribute(Qt::WA_QuitOnClose));
+}
+
+class AboutWindow : public ::testing::Test {
+protected:
+    ScriptedSeam seam;
+    TVersion window { seam };
+};
+
+class UsageWindow : public ::testing::Test {
+protected:
+    THowTo window;
+};
+
+TEST_F(AboutWindow, ShowsTheProgramItsDateAuthorsAndLinksInTheirPlaces)
+{
+    EXPECT_EQ(window.objectName(), QStringLiteral("Version"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("バージョン情報"));
+    // The client area inside a 346 x 239 frame, the frame at (394, 293).
+    EXPECT_EQ(window.size(), QSize(338, 212));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_EQ(window.pos(), QPoint(394, 293));
+    ExpectWindowLook(window, QColor(0, 0, 255));
+
+    const ControlPlace controls[] = {
+        { "Image1", { 16, 16, 32, 32 }, {} },
+        { "Label1", { 64, 24, 223, 27 }, QStringLiteral("Quillon Ver3.7") },
+        { "Label2", { 72, 80, 80, 13 }, QStringLiteral("2010/08/30") },
+        { "Label3", { 72, 104, 79, 13 }, QString::fromUtf8(settings::kAuthorName) },
+        { "Label4", { 72, 128, 134, 13 }, QString::fromUtf8(settings::kAuthorOrganisation) },
+        { "Label5", { 48, 160, 255, 13 }, QStringLiteral("https://quillon.example.org/") },
+        { "Label6", { 48, 184, 199, 13 }, QStringLiteral("support@quillon.example.org") },
+    };
+    for (const ControlPlace& control : controls)
+        ExpectControl(window, control);
+
+    EXPECT_EQ(window.Label1->font().pixelSize(), 27);
+    EXPECT_TRUE(window.Label1->font().bold());
+    for (QLabel* link : { window.Label5, window.Label6 }) {
+        EXPECT_TRUE(link->font().bold());
+        EXPECT_TRUE(link->font().underline());
+        EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    }
+    for (QLabel* plain : { window.Label2, window.Label3, window.Label4 })
+        EXPECT_FALSE(plain->font().underline());
+
+    const QImage shown = window.Image1->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shown.size(), QSize(32, 32));
+    EXPECT_EQ(shown, ResourcePicture());
+}
+
+TEST_F(UsageWindow, ShowsTheTitleTheCloseButtonAndTheHelpTextInTheirPlaces)
+{
+    EXPECT_EQ(window.objectName(), QStringLiteral("HowTo"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("使い方"));
+    EXPECT_EQ(window.size(), QSize(438, 470)); // inside a 446 x 497 frame
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_EQ(window.pos(), QPoint(389, 138));
+    ExpectWindowLook(window, QColor(0, 0, 128));
+
+    const ControlPlace controls[] = {
+        { "Image1", { 16, 16, 32, 32 }, {} },
+        { "Label1", { 72, 24, 227, 27 }, QStringLiteral("Quillon 使い方") },
+        { "Button1", { 336, 24, 75, 25 }, QStringLiteral("閉じる") },
+        { "Memo1", { 8, 56, 417, 385 }, {} },
+    };
+    for (const ControlPlace& control : controls)
+        ExpectControl(window, control);
+    EXPECT_EQ(window.Label1->font().pixelSize(), 27);
+
+    QPlainTextEdit& memo = *window.Memo1;
+    EXPECT_EQ(memo.palette().color(QPalette::Base), QColor(218, 253, 254));
+    EXPECT_EQ(memo.palette().color(QPalette::Text), QColor(0, 0, 128));
+    EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(memo.isReadOnly());
+
+    QFile text(QStringLiteral(":/quillon/howto.txt"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QString guide = QString::fromUtf8(text.readAll());
+    EXPECT_TRUE(guide.startsWith(QStringLiteral("　　\n\n　　　　Quillon     Ver3.7")));
+    EXPECT_EQ(memo.toPlainText(), guide);
+
+    EXPECT_EQ(window.Image1->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), ResourcePicture());
+}
+
+TEST_F(AboutWindow, ShowingTwiceLeavesOneWindowInFront)
+{
+    window.ShowModeless();
+    window.ShowModeless();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(VisibleWindowsNamed(QStringLiteral("Version")), 1);
+
+    // A minimised window comes back when it is asked for again.
+    window.setWindowState(Qt::WindowMinimized);
+    window.ShowModeless();
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(VisibleWindowsNamed(QStringLiteral("Version")), 1);
+}
+
+TEST_F(UsageWindow, ShowingTwiceLeavesOneWindowInFront)
+{
+    window.ShowModeless();
+    window.ShowModeless();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(VisibleWindowsNamed(QStringLiteral("HowTo")), 1);
+}
+
+TEST_F(AboutWindow, ThePictureAndTheCloseBoxHideTheWindow)
+{
+    window.ShowModeless();
+    Click(*window.Image1);
+    EXPECT_FALSE(window.isVisible());
+
+    window.ShowModeless();
+    CloseBox(window);
+    EXPECT_FALSE(window.isVisible());
+    window.ShowModeless();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(seam.links.empty());
+}
+
+// Each way of closing the usage window only hides it: what the user typed
+// and where the text was scrolled to are there when it is shown again.
+TEST_F(UsageWindow, EveryCloseHidesTheWindowAndKeepsTheTextAndItsScrollPosition)
+{
+    const std::pair<const char*, std::function<void(THowTo&)>> closers[] = {
+        { "Button1", [](THowTo& w) { w.Button1->click(); } },
+        { "Image1", [](THowTo& w) { Click(*w.Image1); } },
+        { "close box", [](THowTo& w) { CloseBox(w); } },
+    };
+    window.ShowModeless();
+    QPlainTextEdit& memo = *window.Memo1;
+    const QString original = memo.toPlainText();
+    QString typed;
+    for (const auto& [how, close] : closers) {
+        SCOPED_TRACE(how);
+        window.ShowModeless();
+        // Type one character at the end, as a user would.
+        memo.moveCursor(QTextCursor::End);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("あ"));
+        QApplication::sendEvent(&memo, &key);
+        typed += QStringLiteral("あ");
+        ASSERT_EQ(memo.toPlainText(), original + typed);
+
+        QScrollBar& scroll = *memo.verticalScrollBar();
+        ASSERT_GT(scroll.maximum(), 100) << "the guide is longer than the window";
+        const int position = scroll.maximum() / 3 + static_cast<int>(typed.size());
+        scroll.setValue(position);
+
+        close(window);
+        EXPECT_FALSE(window.isVisible());
+        window.ShowModeless();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(memo.toPlainText(), original + typed);
+        EXPECT_EQ(scroll.value(), position);
+    }
+}
+
+TEST_F(AboutWindow, TheWebLinkOpensTheStartPage)
+{
+    window.ShowModeless();
+    Click(*window.Label5);
+    ASSERT_EQ(seam.links.size(), 1u);
+    EXPECT_EQ(seam.links[0], QStringLiteral("https://quillon.example.org/index.htm"));
+    EXPECT_TRUE(seam.warnings.empty());
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(AboutWindow, AWebLinkNothingCanOpenIsReportedAndTheWindowStays)
+{
+    seam.linkResult = false;
+    window.ShowModeless();
+    window.Label5Click();
+    ASSERT_EQ(seam.links.size(), 1u);
+    ASSERT_EQ(seam.warnings.size(), 1u);
+    EXPECT_EQ(seam.warnings[0].title, QStringLiteral("readme.htm呼び出しエラー"));
+    EXPECT_EQ(
+        seam.warnings[0].text, QStringLiteral("インターネットエクスプローラの起動に失敗しました　　　　"));
+    EXPECT_TRUE(window.isVisible());
+}
+
+// The Japanese subject travels percent-encoded as UTF-8, the form every mail
+// program reads back as "Quillonについて".
+TEST_F(AboutWindow, TheMailLinkStartsAMailWithTheSubjectAndAFailureStaysSilent)
+{
+    const QString expected = QStringLiteral(
+        "mailto:support@quillon.example.org?subject=Quillon%E3%81%AB%E3%81%A4%E3%81%84%E3%81%A6");
+    for (const bool opens : { true, false }) {
+        SCOPED_TRACE(opens ? "opened" : "nothing could open it");
+        seam.ClearRecords();
+        seam.linkResult = opens;
+        window.ShowModeless();
+        Click(*window.Label6);
+        ASSERT_EQ(seam.links.size(), 1u);
+        EXPECT_EQ(seam.links[0], expected);
+        EXPECT_EQ(QUrl(seam.links[0]).query(QUrl::FullyDecoded), QStringLiteral("subject=Quillonについて"));
+        EXPECT_TRUE(seam.warnings.empty());
+    }
+}
+
+TEST_F(AboutWindow, OnlyALeftClickOnTheLinkOpensIt)
+{
+    const QPointF inside(5, 5);
+    QMouseEvent right(QEvent::MouseButtonRelease, inside, window.Label5->mapToGlobal(inside), Qt::RightButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window.Label5, &right);
+    EXPECT_TRUE(seam.links.empty());
+}
+
+} // namespace

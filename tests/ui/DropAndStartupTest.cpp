@@ -1,0 +1,223 @@
+// Files reaching the window without a dialog: dropped on it, or named on the
+// program's command line; and the about and usage windows.
+#include "Startup.h"
+#include "UHowto.h"
+#include "UVersion.h"
+#include "WindowTest.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QProcess>
+#include <QTest>
+
+namespace quillon::ui::test {
+namespace {
+
+class DropTest : public WindowTest {
+protected:
+    // Drags the files over the window and drops them; true when the window
+    // accepted the drag.
+    bool Drop(const std::vector<std::filesystem::path>& paths)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const auto& path : paths)
+            urls << QUrl::fromLocalFile(Q(path));
+        data.setUrls(urls);
+        const QPointF where(300, 300);
+        QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &drop);
+        // The files open once the drop has ended.
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
+};
+
+TEST_F(DropTest, DroppedDataFileOpensLikeTheOpenCommand)
+{
+    const std::filesystem::path path = Copy("load-test.csv");
+    ASSERT_TRUE(Drop({ path }));
+    EXPECT_TRUE(seam.openRequests.empty());
+    EXPECT_TRUE(seam.warnings.empty());
+    EXPECT_EQ(form->Label2->text(), Q(path));
+    EXPECT_EQ(form->Label8->text(), QStringLiteral("4"));
+    EXPECT_EQ(Cell(form->StringGrid1, 3, 2), QStringLiteral("ひずみ"));
+    EXPECT_TRUE(form->Button6->isEnabled());
+}
+
+TEST_F(DropTest, DroppedConfigurationLoadsAgainstTheOpenDataFile)
+{
+    OpenCopy("load-test.csv");
+    const std::filesystem::path config = Copy("load-test-config.txt");
+    ASSERT_TRUE(Drop({ config }));
+    EXPECT_TRUE(seam.warnings.empty());
+    EXPECT_EQ(form->Label10->text(), Q(config));
+    EXPECT_EQ(form->StringGrid2->rowCount(), 3);
+    EXPECT_TRUE(form->Button7->isEnabled());
+    // Still the data file it was.
+    EXPECT_EQ(form->Label8->text(), QStringLiteral("4"));
+}
+
+TEST_F(DropTest, DroppedConfigurationWithoutDataFileShowsTheNoFileDataWarning)
+{
+    ASSERT_TRUE(Drop({ Copy("load-test-config.txt") }));
+    EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::NoFileData()) });
+    EXPECT_FALSE(form->Button7->isEnabled());
+    EXPECT_EQ(form->Label2->text(), QStringLiteral("ファイル名"));
+}
+
+TEST_F(DropTest, DataFileDroppedWithItsConfigurationOpensFirst)
+{
+    const std::filesystem::path config = Copy("load-test-config.txt");
+    const std::filesystem::path data = Copy("load-test.csv");
+    ASSERT_TRUE(Drop({ config, data }));
+    EXPECT_TRUE(seam.warnings.empty());
+    EXPECT_EQ(form->Label2->text(), Q(data));
+    EXPECT_EQ(form->Label10->text(), Q(config));
+}
+
+TEST_F(DropTest, RefusedDroppedFileShowsItsMessage)
+{
+    const std::filesystem::path empty = dir / "empty.csv";
+    WriteFileBytes(empty, "");
+    ASSERT_TRUE(Drop({ empty }));
+    EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::DataFileEmpty(empty)) });
+    EXPECT_FALSE(form->Button6->isEnabled());
+}
+
+TEST_F(DropTest, DragWithoutLocalFilesIsNotAccepted)
+{
+    QMimeData data;
+    data.setUrls({ QUrl(QStringLiteral("https://quillon.example.org/data.csv")) });
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST(StartupArguments, FilesAndHiddenOptionsAreTold)
+{
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QStringList files;
+        QString configuration;
+        QString screenshot;
+    } cases[] = {
+        { "nothing", {}, {}, {}, {} },
+        { "oneFile", { QStringLiteral("データ.csv") }, { QStringLiteral("データ.csv") }, {}, {} },
+        { "withConfiguration",
+            { QStringLiteral("a.csv"), QStringLiteral("--config"), QStringLiteral("構成.txt") },
+            { QStringLiteral("a.csv") }, QStringLiteral("構成.txt"), {} },
+        { "screenshot", { QStringLiteral("--screenshot"), QStringLiteral("w.png"), QStringLiteral("a.csv") },
+            { QStringLiteral("a.csv") }, {}, QStringLiteral("w.png") },
+        { "dashNamedFileAfterDoubleDash", { QStringLiteral("--"), QStringLiteral("--config") },
+            { QStringLiteral("--config") }, {}, {} },
+        { "optionWithoutValueIsAFile", { QStringLiteral("--config") }, { QStringLiteral("--config") }, {},
+            {} },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const StartupOptions options = ParseStartupArguments(test.arguments);
+        EXPECT_EQ(options.files, test.files);
+        EXPECT_EQ(options.configuration, test.configuration);
+        EXPECT_EQ(options.screenshot, test.screenshot);
+    }
+}
+
+TEST_F(WindowTest, FileNamedOnTheCommandLineOpensAtStartUp)
+{
+    const std::filesystem::path data = Copy("load-test.csv");
+    const std::filesystem::path config = Copy("load-test-config.txt");
+    StartupOptions options;
+    options.files << Q(data);
+    options.configuration = Q(config);
+    OpenStartupFiles(*form, options);
+    EXPECT_TRUE(seam.warnings.empty());
+    EXPECT_EQ(form->Label2->text(), Q(data));
+    EXPECT_EQ(form->Label10->text(), Q(config));
+    EXPECT_TRUE(form->Button7->isEnabled());
+}
+
+TEST_F(WindowTest, RelativeNameOnTheCommandLineIsShownInFull)
+{
+    const std::filesystem::path data = Copy("load-test.csv");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Q(dir.path())));
+    StartupOptions options;
+    options.files << QStringLiteral("load-test.csv");
+    OpenStartupFiles(*form, options);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(form->Label2->text(), Q(data));
+    EXPECT_EQ(form->SourcePath(), data);
+}
+
+// The program itself: started with a data file and a configuration, it
+// shows them and saves a picture of its window.
+TEST(Program, StartsWithTheFilesOfItsCommandLineAndSavesAScreenshot)
+{
+    TempDir dir;
+    std::filesystem::copy_file(Fixture("load-test.csv"), dir / "load-test.csv");
+    std::filesystem::copy_file(Fixture("load-test-config.txt"), dir / "config.txt");
+    const std::filesystem::path picture = dir / "window.png";
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUILLON_PROGRAM),
+        { Q(dir / "load-test.csv"), QStringLiteral("--config"), Q(dir / "config.txt"),
+            QStringLiteral("--screenshot"), Q(picture) });
+    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not quit";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QImage image(Q(picture));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width() / image.devicePixelRatio(), 1126);
+    EXPECT_GT(image.height(), 696);
+}
+
+class SecondaryWindowTest : public WindowTest {
+protected:
+    SecondaryWindowTest()
+        : version(seam)
+    {
+        form->SetSecondaryWindows(&version, &howTo);
+        form->show();
+    }
+
+    TVersion version;
+    THowTo howTo;
+};
+
+TEST_F(SecondaryWindowTest, VersionEntryAndPictureShowTheAboutWindow)
+{
+    EXPECT_FALSE(version.isVisible());
+    form->N5->trigger();
+    EXPECT_TRUE(version.isVisible());
+    // A second request leaves one about window, in front.
+    form->N5->trigger();
+    EXPECT_TRUE(version.isVisible());
+    EXPECT_EQ(QApplication::topLevelWidgets().count(&version), 1);
+    version.hide();
+    QTest::mouseClick(form->Image1, Qt::LeftButton);
+    EXPECT_TRUE(version.isVisible());
+    EXPECT_FALSE(howTo.isVisible());
+}
+
+TEST_F(SecondaryWindowTest, HowToEntryShowsTheUsageWindow)
+{
+    EXPECT_FALSE(howTo.isVisible());
+    form->N6->trigger();
+    EXPECT_TRUE(howTo.isVisible());
+    EXPECT_FALSE(version.isVisible());
+    EXPECT_FALSE(form->isHidden());
+}
+
+} // namespace
+} // namespace quillon::ui::test

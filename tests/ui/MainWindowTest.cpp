@@ -1,0 +1,235 @@
+// The main window as the program starts: every control at its place with its
+// text and hint, both grids with their headings only, the counters at 0, the
+// configuration labels empty, and the two later commands disabled.
+#include "WindowTest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace quillon::ui::test {
+namespace {
+
+struct ControlCase {
+    const char* name;
+    int left, top, width, height;
+    const char16_t* text;
+    const char16_t* hint;
+};
+
+const ControlCase kControls[] = {
+    { "Label1", 48, 16, 107, 21, u"Quillon", u"" },
+    { "Label20", 208, 16, 157, 21, u" チャンネル選択 ", u"" },
+    { "Label6", 48, 48, 215, 13, u"出力チャンネルをクリックしてください", u"" },
+    { "Label5", 48, 64, 183, 13, u"16チャンネルまで選択できます", u"" },
+    { "Label2", 8, 80, 60, 13, u"ファイル名", u"ファイル読み込み" },
+    { "Label7", 8, 568, 113, 13, u"データチャンネル数", u"" },
+    { "Label8", 136, 568, 8, 13, u"0", u"" },
+    { "Label3", 8, 584, 104, 13, u"選択チャンネル数", u"" },
+    { "Label4", 136, 584, 8, 13, u"0", u"" },
+    { "Button5", 200, 568, 75, 25, u"全セット", u"全チャンネル選択" },
+    { "Button4", 288, 568, 75, 25, u"全クリア", u"全選択チャンネルクリア" },
+    { "Button2", 16, 608, 97, 25, u"データファイル", u"ファイル読み込み" },
+    { "Button3", 288, 608, 75, 25, u"選択保存", u"選択されたチャンネルデータをファイル保存" },
+    { "Label21", 688, 16, 117, 21, u" データ換算 ", u"" },
+    { "Label9", 536, 48, 372, 13, u"構成ファイルで示される変換式に従ってデータ変換を実行します", u"" },
+    { "Label13", 536, 72, 413, 13, u"CH[**]で表されるチャンネル番号**は左のテーブルの番号を表します", u"" },
+    { "Label19", 504, 462, 371, 13, u"１行目：\"構成ファイル\"　　　２行目：メモ　　３行目以降：変換式",
+        u"" },
+    { "Label14", 504, 478, 56, 13, u"変換書式", u"" },
+    { "Label15", 584, 478, 169, 13, u"無変換　　→T，ch(，memo)", u"" },
+    { "Label23", 584, 494, 508, 13,
+        u"符号変換　→C，ch(，memo)　　　　 ４チャンネル式変換　→N  　　　層せん断力　→S", u"" },
+    { "Label16", 584, 510, 313, 13, u"２チャンネル式変換　(sgn1*chi sgn2*chj +c) op v ", u"" },
+    { "Label24", 968, 510, 139, 13, u"２チャンネル乗除算→M", u"" },
+    { "Label17", 584, 526, 253, 13, u"→V,sgn1,chi,sgn2,chj,c,op,v,memo,unit", u"" },
+    { "Label32", 968, 526, 137, 13, u"４チャンネル加減算→Ｙ", u"" },
+    { "Label18", 602, 542, 489, 13,
+        u"sgn1,sgn2： + -   op：　* /    c,v,d：数値　ch=0→無指定　 ４チャンネル除算→X", u"" },
+    { "Label25", 592, 560, 320, 13, u"長方形対角線伸びから変形角　→P，ch，b，h，memo", u"" },
+    { "Label31", 936, 560, 148, 13, u"長方形対角線の伸び→D", u"" },
+    { "Label26", 592, 576, 336, 13, u"二等辺三角形斜辺伸びから変形角　→Q，ch，a ，memo", u"" },
+    { "Label27", 960, 576, 119, 13, u"→R，ch，d ，memo", u"" },
+    { "Label28", 480, 598, 74, 13, u"構成ファイル", u"" },
+    { "Label10", 576, 598, 88, 13, u"", u"" },
+    { "Label29", 480, 614, 43, 13, u"メ　　モ", u"" },
+    { "Label11", 576, 614, 23, 13, u"", u"" },
+    { "Label30", 480, 630, 74, 13, u"出力ファイル", u"" },
+    { "Label12", 576, 630, 88, 13, u"", u"" },
+    { "Button6", 624, 648, 97, 25, u"構成ファイル", u"構成ファイルの読込" },
+    { "Button7", 776, 648, 89, 25, u"変換保存", u"変換式で変換してデータファイルとして保存" },
+    { "Button1", 1032, 648, 75, 25, u"終　了", u"" },
+};
+
+TEST_F(WindowTest, EveryControlStandsAtItsPlaceWithItsTextAndHint)
+{
+    for (const ControlCase& control : kControls) {
+        SCOPED_TRACE(control.name);
+        auto* widget = form->findChild<QWidget*>(QString::fromLatin1(control.name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->pos(), QPoint(control.left, control.top));
+        EXPECT_EQ(widget->toolTip(), QString::fromUtf16(control.hint));
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(button->size(), QSize(control.width, control.height));
+            EXPECT_EQ(button->text(), QString::fromUtf16(control.text));
+        } else {
+            auto* label = qobject_cast<QLabel*>(widget);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), QString::fromUtf16(control.text));
+            // A label is never narrower than its text.
+            EXPECT_GE(label->width(), label->sizeHint().width());
+            EXPECT_GE(label->width(), control.width);
+        }
+    }
+}
+
+TEST_F(WindowTest, PictureGridsAndPanelsStandAtTheirPlaces)
+{
+    EXPECT_EQ(form->Image1->geometry(), QRect(8, 8, 32, 32));
+    EXPECT_FALSE(form->Image1->pixmap().isNull());
+    EXPECT_EQ(form->Image1->toolTip(), QStringLiteral("バージョン情報"));
+    EXPECT_EQ(form->StringGrid1->geometry(), QRect(8, 96, 457, 465));
+    EXPECT_EQ(form->StringGrid2->geometry(), QRect(484, 96, 633, 360));
+    EXPECT_EQ(form->Panel1->geometry(), QRect(472, 112, 3, 529));
+    EXPECT_EQ(form->Panel2->geometry(), QRect(472, 16, 3, 65));
+    EXPECT_EQ(form->Label22->geometry().topLeft(), QPoint(928, 685));
+    EXPECT_FALSE(form->Label22->text().isEmpty());
+}
+
+TEST_F(WindowTest, WindowHasItsCaptionSizeAndPlace)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Quillon Ver3.7"));
+    EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Quilln Ver3.7"));
+    EXPECT_EQ(form->centralWidget()->size(), QSize(1126, 696));
+    EXPECT_EQ(form->pos(), QPoint(82, 151));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize()); // not resizable
+}
+
+TEST_F(WindowTest, GridsShowTheirHeadingsAboveEmptyRows)
+{
+    struct GridCase {
+        QTableWidget* grid;
+        QStringList headings;
+        QList<int> widths;
+        int emptyRows;
+    };
+    const GridCase grids[] = {
+        { form->StringGrid1,
+            { QStringLiteral(" 番号"), QStringLiteral("チャンネル"), QStringLiteral("　　測　　点　　名"),
+                QStringLiteral(" 　メ　　　モ"), QStringLiteral(" 単位"), QStringLiteral("選択") },
+            { 39, 66, 132, 120, 42, 29 }, 29 },
+        { form->StringGrid2,
+            { QStringLiteral(" 番号"), QStringLiteral("　名　称"), QStringLiteral(" 単位"),
+                QStringLiteral("　　変　換　式") },
+            { 39, 129, 49, 391 }, 16 },
+    };
+    for (const GridCase& expected : grids) {
+        SCOPED_TRACE(expected.grid->objectName().toStdString());
+        QTableWidget* grid = expected.grid;
+        ASSERT_EQ(grid->columnCount(), expected.headings.size());
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            EXPECT_EQ(grid->horizontalHeaderItem(column)->text(), expected.headings[column]);
+            EXPECT_EQ(grid->columnWidth(column), expected.widths[column]);
+        }
+        // The heading row and the empty rows under it: the rows at start.
+        EXPECT_EQ(grid->rowCount(), expected.emptyRows);
+        EXPECT_EQ(grid->rowHeight(0), 20);
+        EXPECT_EQ(grid->horizontalHeader()->height(), 20);
+        EXPECT_TRUE(grid->verticalHeader()->isHidden());
+        EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(grid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+}
+
+TEST_F(WindowTest, StartsWithNothingLoadedAndTheLaterCommandsDisabled)
+{
+    EXPECT_EQ(form->Label2->text(), QStringLiteral("ファイル名"));
+    EXPECT_EQ(form->Label8->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->Label4->text(), QStringLiteral("0"));
+    EXPECT_TRUE(form->Label10->text().isEmpty());
+    EXPECT_TRUE(form->Label11->text().isEmpty());
+    EXPECT_TRUE(form->Label12->text().isEmpty());
+    EXPECT_FALSE(form->Button6->isEnabled());
+    EXPECT_FALSE(form->Button7->isEnabled());
+    for (QPushButton* button : { form->Button1, form->Button2, form->Button3, form->Button4, form->Button5 })
+        EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(form->Channels().DataChannelCount, 0);
+    EXPECT_EQ(Cell(form->StringGrid1, 0, 0), QString());
+}
+
+TEST_F(WindowTest, MenuHoldsItsEntriesInOrder)
+{
+    const QList<QAction*> menus = form->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), QStringLiteral("ファイル(&F)"));
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("ヘルプ(&H)"));
+    QStringList fileEntries;
+    for (QAction* action : menus[0]->menu()->actions())
+        fileEntries << action->objectName() + u'=' + action->text();
+    EXPECT_EQ(fileEntries,
+        QStringList(
+            { QStringLiteral("N1=開く(&O)"), QStringLiteral("N2=保存(&S)"), QStringLiteral("N3=終了(&Q)") }));
+    QStringList helpEntries;
+    for (QAction* action : menus[1]->menu()->actions())
+        helpEntries << action->objectName() + u'=' + action->text();
+    EXPECT_EQ(helpEntries,
+        QStringList({ QStringLiteral("N6=使い方(&H)"), QStringLiteral("N5=バージョン情報(&V)") }));
+}
+
+TEST_F(WindowTest, TabKeyVisitsTheControlsInOrder)
+{
+    QStringList order;
+    QWidget* widget = form->Button1;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != form->Button1 && order.size() < 20);
+    EXPECT_EQ(order,
+        QStringList({ QStringLiteral("Button1"), QStringLiteral("Button2"), QStringLiteral("StringGrid1"),
+            QStringLiteral("Button3"), QStringLiteral("Button4"), QStringLiteral("Button5"),
+            QStringLiteral("Button6"), QStringLiteral("Button7"), QStringLiteral("StringGrid2") }));
+}
+
+TEST_F(WindowTest, TextsUseTheWindowsFontAndColours)
+{
+    const QFont font = form->Label6->font();
+    EXPECT_EQ(font.family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(font.pixelSize(), 13);
+    EXPECT_TRUE(font.bold());
+    // Drawn with the installed proportional gothic, not a fixed-width face.
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(form->Label6->palette().color(QPalette::WindowText), QColor(0, 128, 128));
+    EXPECT_EQ(form->centralWidget()->palette().color(QPalette::Window), QColor(200, 255, 255));
+    for (QLabel* label : { static_cast<QLabel*>(form->Label2), form->Label10, form->Label11, form->Label12 })
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    for (QLabel* label : { form->Label20, form->Label21 }) {
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(192, 192, 192));
+        EXPECT_EQ(label->palette().color(QPalette::Window), QColor(0, 128, 128));
+        EXPECT_EQ(label->font().pixelSize(), 21);
+    }
+    EXPECT_EQ(form->Label22->font().pixelSize(), 11);
+    EXPECT_FALSE(form->Label22->font().bold());
+}
+
+TEST_F(WindowTest, QuitClosesTheWindowFromButtonAndMenu)
+{
+    for (QAction* quit : { static_cast<QAction*>(nullptr), form->N3 }) {
+        form->show();
+        ASSERT_TRUE(form->isVisible());
+        if (quit)
+            quit->trigger();
+        else
+            form->Button1->click();
+        EXPECT_FALSE(form->isVisible());
+    }
+}
+
+} // namespace
+} // namespace quillon::ui::test

@@ -1,0 +1,127 @@
+// The open command: the dialog, the channel grid, the labels, the enabling
+// of the configuration command, and what a refused file leaves alone.
+#include "WindowTest.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace quillon::ui::test {
+namespace {
+
+TEST_F(WindowTest, OpenFillsTheChannelGridAndEnablesTheConfigurationCommand)
+{
+    const std::filesystem::path path = Copy("load-test.csv");
+    Open(path);
+
+    ASSERT_EQ(seam.openRequests.size(), 1u);
+    EXPECT_EQ(seam.openRequests[0].filter, QStringLiteral("CSVファイル(*.csv);;すべて(*.*)"));
+    EXPECT_TRUE(seam.warnings.empty());
+    ASSERT_EQ(form->StringGrid1->rowCount(), 4);
+    const QStringList rows[] = {
+        { QStringLiteral("   1"), QStringLiteral("1CH"), QStringLiteral("荷重"), QStringLiteral("載荷"),
+            QStringLiteral("kN"), QString() },
+        { QStringLiteral("   2"), QStringLiteral("2CH"), QStringLiteral("変位1"), QStringLiteral("東"),
+            QStringLiteral("mm"), QString() },
+        { QStringLiteral("   3"), QStringLiteral("3CH"), QStringLiteral("変位2"), QStringLiteral("西"),
+            QStringLiteral("mm"), QString() },
+        { QStringLiteral("   4"), QStringLiteral("4CH"), QStringLiteral("ひずみ"), QString(),
+            QStringLiteral("μ"), QString() },
+    };
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 6; ++column)
+            EXPECT_EQ(Cell(form->StringGrid1, row, column), rows[row][column]) << row << "," << column;
+    EXPECT_EQ(form->Label2->text(), Q(path));
+    EXPECT_EQ(form->Label8->text(), QStringLiteral("4"));
+    EXPECT_EQ(form->Label4->text(), QStringLiteral("0"));
+    EXPECT_TRUE(form->Button6->isEnabled());
+    EXPECT_FALSE(form->Button7->isEnabled());
+    EXPECT_EQ(form->SourcePath(), path);
+}
+
+TEST_F(WindowTest, ButtonMenuAndFileNameLabelAllRunTheOpenCommand)
+{
+    const std::filesystem::path path = Copy("load-test.csv");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const std::function<void()> ways[] = {
+        [&] { form->Button2->click(); },
+        [&] { form->N1->trigger(); },
+        [&] { QTest::mouseClick(form->Label2, Qt::LeftButton); },
+    };
+    for (const auto& way : ways) {
+        seam.openAnswers.push_back(Q(path));
+        way();
+    }
+    EXPECT_EQ(seam.openRequests.size(), 3u);
+    EXPECT_TRUE(seam.openAnswers.empty());
+    EXPECT_EQ(form->Label8->text(), QStringLiteral("4"));
+}
+
+TEST_F(WindowTest, CancelledOpenChangesNothing)
+{
+    const std::filesystem::path path = OpenCopy("load-test.csv");
+    seam.openAnswers.push_back(QString());
+    form->Button2Click();
+    EXPECT_TRUE(seam.warnings.empty());
+    EXPECT_EQ(form->Label2->text(), Q(path));
+    EXPECT_EQ(form->StringGrid1->rowCount(), 4);
+    // Once a data file is open the configuration command stays enabled.
+    EXPECT_TRUE(form->Button6->isEnabled());
+}
+
+TEST_F(WindowTest, RefusedFileShowsItsMessageAndKeepsTheLoadedTable)
+{
+    const std::filesystem::path loaded = OpenCopy("load-test.csv");
+    form->StringGrid1->setCurrentCell(1, 0);
+    form->StringGrid1Click();
+
+    const std::filesystem::path missing = dir / "missing.csv";
+    const std::filesystem::path empty = dir / "empty.csv";
+    WriteFileBytes(empty, "");
+    const struct {
+        std::filesystem::path path;
+        Message message;
+    } refusals[] = {
+        { missing, messages::DataFileOpenFailed(missing) },
+        { empty, messages::DataFileEmpty(empty) },
+    };
+    for (const auto& refusal : refusals) {
+        seam.ClearRecords();
+        Open(refusal.path);
+        EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(refusal.message) });
+        EXPECT_EQ(form->Label2->text(), Q(loaded));
+        EXPECT_EQ(form->SourcePath(), loaded);
+        EXPECT_EQ(form->Channels().DataChannelCount, 4);
+        EXPECT_EQ(form->StringGrid1->rowCount(), 4);
+        EXPECT_EQ(form->Label8->text(), QStringLiteral("4"));
+        EXPECT_EQ(Cell(form->StringGrid1, 1, 5), QStringLiteral("●"));
+        EXPECT_EQ(form->Label4->text(), QStringLiteral("1"));
+    }
+}
+
+TEST_F(WindowTest, RefusedFirstFileLeavesTheConfigurationCommandDisabled)
+{
+    Open(dir / "missing.csv");
+    EXPECT_EQ(seam.warnings.size(), 1u);
+    EXPECT_EQ(form->Label2->text(), QStringLiteral("ファイル名"));
+    EXPECT_FALSE(form->Button6->isEnabled());
+}
+
+TEST_F(WindowTest, OpeningAnotherFileReplacesTheGridAndClearsTheMarks)
+{
+    OpenCopy("twenty-channels.csv");
+    form->Button5Click();
+    ASSERT_EQ(form->Label4->text(), QStringLiteral("20"));
+
+    const std::filesystem::path smaller = OpenCopy("load-test.csv");
+    EXPECT_EQ(form->StringGrid1->rowCount(), 4);
+    EXPECT_EQ(form->Label8->text(), QStringLiteral("4"));
+    EXPECT_EQ(form->Label4->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->Selection().SelectedCount(), 0);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(Cell(form->StringGrid1, row, 5), QString());
+    EXPECT_EQ(form->Label2->text(), Q(smaller));
+}
+
+} // namespace
+} // namespace quillon::ui::test

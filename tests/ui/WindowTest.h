@@ -1,0 +1,108 @@
+// The main window under test: a fresh window on a scripted seam, a scratch
+// folder with copies of the fixture files, and the steps a user takes.
+#pragma once
+
+#include "ScriptedSeam.h"
+#include "TestFiles.h"
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QStringEncoder>
+#include <QTableWidget>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace quillon::ui::test {
+
+using quillon::test::ReadFileBytes;
+using quillon::test::TempDir;
+using quillon::test::WriteFileBytes;
+
+// UTF-8 text in code page 932 bytes, as the files hold it.
+inline std::string Sjis(const QString& text)
+{
+    QStringEncoder encoder("windows-31j");
+    const QByteArray bytes = encoder.encode(text);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+inline std::string Sjis(const char* utf8)
+{
+    return Sjis(QString::fromUtf8(utf8));
+}
+
+inline std::filesystem::path Fixture(const char* name)
+{
+    return std::filesystem::path(QUILLON_FIXTURES) / "ui" / name;
+}
+
+inline QString Q(const std::filesystem::path& path)
+{
+    return QString::fromStdU16String(path.u16string());
+}
+
+inline QString Cell(const QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+class WindowTest : public testing::Test {
+protected:
+    WindowTest()
+        : form(std::make_unique<TForm1>(seam))
+    {
+    }
+
+    // A copy of a fixture file in the scratch folder; exports write beside it.
+    std::filesystem::path Copy(const char* name)
+    {
+        const std::filesystem::path target = dir / name;
+        std::filesystem::copy_file(Fixture(name), target, std::filesystem::copy_options::overwrite_existing);
+        return target;
+    }
+
+    // The open command as the user runs it, answering its dialog with `path`.
+    void Open(const std::filesystem::path& path)
+    {
+        seam.openAnswers.push_back(Q(path));
+        form->Button2Click();
+    }
+
+    // Opens a fixture copy and forgets the dialog request.
+    std::filesystem::path OpenCopy(const char* name)
+    {
+        const std::filesystem::path path = Copy(name);
+        Open(path);
+        EXPECT_TRUE(seam.warnings.empty()) << seam.warnings.front().text.toStdString();
+        seam.ClearRecords();
+        return path;
+    }
+
+    void LoadConfiguration(const std::filesystem::path& path)
+    {
+        seam.openAnswers.push_back(Q(path));
+        form->Button6Click();
+    }
+
+    // The messages shown, as "title|text" for whole-list comparisons.
+    std::vector<std::string> Warnings() const
+    {
+        std::vector<std::string> shown;
+        for (const ScriptedSeam::Shown& warning : seam.warnings)
+            shown.push_back((warning.title + u'|' + warning.text).toStdString());
+        return shown;
+    }
+
+    static std::string Expected(const Message& message) { return message.title + "|" + message.text; }
+
+    TempDir dir;
+    ScriptedSeam seam;
+    std::unique_ptr<TForm1> form;
+};
+
+} // namespace quillon::ui::test
