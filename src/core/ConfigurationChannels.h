@@ -1,0 +1,38 @@
+// Which channel positions each formula kind reads. Private to the core: the
+// configuration load tests these, and the conversion tests them again
+// against the data file loaded when it runs.
+#pragma once
+
+#include "Configuration.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace quillon::detail {
+
+struct ChannelUse {
+    std::int32_t number = 0;
+    bool optional = false; // 0 means no channel here
+};
+
+struct ChannelUses {
+    std::array<ChannelUse, 4> uses {};
+    std::size_t count = 0;
+
+    const ChannelUse* begin() const { return uses.data(); }
+    const ChannelUse* end() const { return uses.data() + count; }
+};
+
+// The channel positions of the row's kind, in the order the load tests
+// them; none for a kind outside the twelve.
+ChannelUses ChannelsOf(const FormulaRow& row);
+
+// A number that names a data column of a file of `dataChannelCount`
+// columns, or 0 where the position may be empty.
+constexpr bool ChannelFits(const ChannelUse& use, int dataChannelCount)
+{
+    return use.number >= (use.optional ? 0 : 1) && use.number <= dataChannelCount;
+}
+
+} // namespace quillon::detail
