@@ -94,8 +94,8 @@ function print_header(    r, k, ch, label, name, memo, unit, n_at, u_at) {
     m8 = (q == 0) ? 0 : $41 / q
 
     # X: zero denominator writes "0".
-    den = $3 + $4
-    x9 = (den == 0) ? "0" : cell(($1 + $2) / den * 0.25)
+    den = $99 + $100
+    x9 = (den == 0) ? "0" : cell(($1 - $2) / den * 43)
 
     # D: elongation of the diagonal of a 910 x 2730 panel.
     dl = $9 + 0
