@@ -1,0 +1,236 @@
+#include "ConvertedExport.h"
+
+#include "ConfigurationChannels.h"
+#include "FormulasKernel.h"
+#include "LineReader.h"
+#include "Numbers.h"
+#include "OutputName.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace quillon {
+
+namespace {
+
+constexpr int kHeaderLines = 4;
+// Output is gathered into chunks of this size and handed over whole.
+constexpr std::size_t kChunkBytes = 1024 * 1024;
+
+ExportResult Refusal(Message message)
+{
+    return { ExportStatus::Refused, std::move(message) };
+}
+
+// One header line: a cell per formula row, joined by commas.
+template <class Cell> void AppendHeaderLine(std::string& out, const FormulaTable& table, Cell&& cell)
+{
+    for (std::size_t j = 0; j < table.size(); ++j) {
+        if (j > 0)
+            out.push_back(',');
+        cell(out, j, table[j]);
+    }
+    out += "\r\n";
+}
+
+std::string HeaderLines(const FormulaTable& table)
+{
+    std::string out;
+    // The columns of the converted file are numbered in output order,
+    // whatever source channels they came from.
+    AppendHeaderLine(out, table, [](std::string& line, std::size_t j, const FormulaRow&) {
+        line += std::to_string(j + 1);
+        line += "CH";
+    });
+    AppendHeaderLine(
+        out, table, [](std::string& line, std::size_t, const FormulaRow& row) { line += row.FormulaName; });
+    AppendHeaderLine(
+        out, table, [](std::string& line, std::size_t, const FormulaRow& row) { line += row.FormulaMemo; });
+    // Units lose their blanks (0x20 only: tabs and the ideographic space 81 40
+    // stay; no second byte of a double-byte character is 0x20).
+    AppendHeaderLine(out, table, [](std::string& line, std::size_t, const FormulaRow& row) {
+        for (const char c : row.FormulaUnit) {
+            if (c != ' ')
+                line.push_back(c);
+        }
+    });
+    return out;
+}
+
+// Turns one data line into one line of results. Only the fields up to the
+// highest channel the formulas read are cut out, and every channel read is
+// parsed once per line, however many formulas use it.
+class LineConverter {
+public:
+    explicit LineConverter(const FormulaTable& table)
+        : table_(table)
+    {
+        highest_ = static_cast<std::size_t>(std::max<std::int32_t>(HighestChannel(table), 0));
+        std::vector<bool> read(highest_ + 1, false);
+        for (const FormulaRow& row : table) {
+            for (const detail::ChannelUse& use : detail::ChannelsOf(row)) {
+                if (use.number >= 1)
+                    read[static_cast<std::size_t>(use.number)] = true;
+            }
+        }
+        for (std::size_t k = 1; k <= highest_; ++k) {
+            if (read[k])
+                channelsRead_.push_back(k);
+        }
+        fields_.resize(highest_);
+        values_.assign(highest_ + 1, 0.0);
+    }
+
+    // Appends the line of results; false, with nothing appended, for a data
+    // line without fields (empty, or only blanks and tabs).
+    bool Convert(std::string_view line, std::string& out)
+    {
+        if (!CutFields(line))
+            return false;
+        for (const std::size_t k : channelsRead_)
+            values_[k] = ReadReal(fields_[k - 1]);
+        const std::size_t highest = highest_;
+        const double* values = values_.data();
+        const auto value = [values, highest](std::int32_t channel) {
+            return channel >= 1 && static_cast<std::size_t>(channel) <= highest ? values[channel] : 0.0;
+        };
+        for (std::size_t j = 0; j < table_.size(); ++j) {
+            if (j > 0)
+                out.push_back(',');
+            AppendResultCell(out, detail::EvaluateFormulaWith(table_[j], value));
+        }
+        out += "\r\n";
+        return true;
+    }
+
+private:
+    // The fields of the line as the trimmed split gives them, up to the
+    // highest channel read; a field the line lacks is an empty text and reads
+    // 0. Blanks and tabs in front of a field are dropped; a comma right after
+    // the previous one is an empty field. Lines from the line reader hold no
+    // line feed, so a field ends at a comma or the end of the line. False when
+    // the line has no field at all.
+    bool CutFields(std::string_view line)
+    {
+        const char* const data = line.data();
+        const std::size_t size = line.size();
+        std::size_t pos = 0;
+        std::size_t count = 0;
+        while (count < highest_) {
+            while (pos < size && (data[pos] == ' ' || data[pos] == '\t' || data[pos] == '\n'))
+                ++pos;
+            if (pos == size)
+                break;
+            if (data[pos] == ',') {
+                fields_[count++] = std::string_view();
+                ++pos;
+                continue;
+            }
+            const std::size_t start = pos;
+            const void* comma = std::memchr(data + pos, ',', size - pos);
+            const std::size_t end
+                = comma ? static_cast<std::size_t>(static_cast<const char*>(comma) - data) : size;
+            fields_[count++] = std::string_view(data + start, end - start);
+            pos = comma ? end + 1 : size;
+        }
+        if (count == 0)
+            return false;
+        for (std::size_t k = count; k < highest_; ++k)
+            fields_[k] = std::string_view();
+        return true;
+    }
+
+    const FormulaTable& table_;
+    std::size_t highest_ = 0;
+    std::vector<std::size_t> channelsRead_;
+    std::vector<std::string_view> fields_;
+    std::vector<double> values_;
+};
+
+} // namespace
+
+void AppendResultCell(std::string& out, const FormulaResult& result)
+{
+    if (!result) {
+        out.push_back('0'); // kind X's zero denominator
+        return;
+    }
+    AppendFixed(out, *result, 6);
+}
+
+ExportResult ExportConvertedFile(const std::filesystem::path& source, int dataChannelCount,
+    const FormulaTable& table, const OutputTarget& output, const Progress& progress)
+{
+    const std::filesystem::path outputName = output.standardOutput ? std::filesystem::path("-") : output.path;
+
+    // Without formulas every line would be empty and the header has no cell.
+    if (table.empty())
+        return Refusal(messages::NoFormulas());
+    // The table was tested against the data file loaded with it; the file
+    // loaded now may have fewer columns.
+    for (const FormulaRow& row : table) {
+        for (const detail::ChannelUse& use : detail::ChannelsOf(row)) {
+            if (!detail::ChannelFits(use, dataChannelCount))
+                return Refusal(messages::ChannelError());
+        }
+    }
+    if (!output.standardOutput && NamesSourceFile(output.path, source))
+        return Refusal(messages::SourceOverwrite());
+
+    // The source is opened and its header read before anything is created.
+    LineReader reader;
+    if (!reader.Open(source))
+        return Refusal(messages::SourceReadFailed(source));
+    std::string_view line;
+    for (int n = 0; n < kHeaderLines && reader.Next(line); ++n) { }
+    if (reader.Failed())
+        return Refusal(messages::SourceReadFailed(source));
+
+    OutputFile out;
+    if (!out.Open(output))
+        return Refusal(messages::OutputWriteFailed(outputName));
+
+    std::string chunk = HeaderLines(table);
+    chunk.reserve(kChunkBytes + 4096);
+    LineConverter converter(table);
+    std::uint64_t reported = 0;
+    const auto report = [&]() {
+        const std::uint64_t done = reader.BytesConsumed();
+        if (!progress || done == reported)
+            return true;
+        reported = done;
+        return progress(done, std::max(reader.FileSize(), done));
+    };
+
+    while (reader.Next(line)) {
+        converter.Convert(line, chunk);
+        if (chunk.size() >= kChunkBytes) {
+            if (!out.Write(chunk)) {
+                out.Abandon();
+                return Refusal(messages::OutputWriteFailed(outputName));
+            }
+            chunk.clear();
+        }
+        if (!report()) {
+            out.Abandon();
+            return { ExportStatus::Cancelled, std::nullopt };
+        }
+    }
+    if (reader.Failed()) {
+        out.Abandon();
+        return Refusal(messages::SourceReadFailed(source));
+    }
+    if (!report()) {
+        out.Abandon();
+        return { ExportStatus::Cancelled, std::nullopt };
+    }
+    if (!out.Write(chunk) || !out.Commit()) {
+        out.Abandon();
+        return Refusal(messages::OutputWriteFailed(outputName));
+    }
+    return { ExportStatus::Done, std::nullopt };
+}
+
+} // namespace quillon
