@@ -17,6 +17,11 @@ MEMORY_LIMIT_MIB = 16.0
 MEMORY_GROWTH_MIB = 1.0
 
 
+def cpu(run):
+    """Mean CPU seconds (user plus system) of one command's runs."""
+    return run["user"] + run["system"]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("json")
@@ -35,7 +40,9 @@ def main():
             memory[(name, int(multiple))] = None if kib == "-" else int(kib) / 1024.0
 
     cat = runs["cat"]["median"]
-    count = len(runs["cat"]["times"])
+    cat_cpu = cpu(runs["cat"])
+    counts = sorted({len(r["times"]) for r in results})
+    count = "%d" % counts[0] if len(counts) == 1 else "%d to %d" % (counts[0], counts[-1])
 
     def mib(value):
         return "not measured" if value is None else "%.1f MiB" % value
@@ -51,12 +58,12 @@ def main():
             r = runs[name]
             print("| %s | %.3f | %.3f–%.3f | %.2f | %.0f | %.3f | %s |" % (
                 name, r["median"], r["min"], r["max"], r["median"] / cat,
-                args.size / r["median"], r["user"] + r["system"], mib(memory.get((name, 1)))))
+                args.size / r["median"], cpu(r), mib(memory.get((name, 1)))))
         print()
 
     print("## Benchmark results")
     print()
-    print("Source: %g MB, %d data rows, 100 channels; median of %d runs after a warm-up. "
+    print("Source: %g MB, %d data rows, 100 channels; median of %s runs after a warm-up. "
           "Times are wall clock; CPU is the mean user plus system time. "
           "On a busy machine the wall clock is noisy, the CPU time less so." % (args.size, args.rows, count))
     print()
@@ -69,8 +76,8 @@ def main():
     def verdict(ok):
         return "met" if ok else "NOT met"
 
-    def ratio_line(text, value, ok):
-        print("- %s: %.2f× (%s)" % (text, value, verdict(ok)))
+    def ratio_line(text, value, cpu_value, ok):
+        print("- %s: %.2f× (%s; by CPU time %.2f×)" % (text, value, verdict(ok), cpu_value))
 
     def memory_line(verb):
         one = memory.get(("quillon-cli " + verb, 1))
@@ -85,19 +92,19 @@ def main():
     ex = runs.get("quillon-cli extract")
     if ex:
         q = ex["median"]
-        ratio_line("extraction ≤ 1.3× cat", q / cat, q / cat <= 1.3)
+        ratio_line("extraction ≤ 1.3× cat", q / cat, cpu(ex) / cat_cpu, q / cat <= 1.3)
         for other in ("cut", "gawk extract"):
             if other in runs:
                 ratio_line("extraction ≥ 4× faster than %s" % other.split()[0], runs[other]["median"] / q,
-                           runs[other]["median"] / q >= 4)
+                           cpu(runs[other]) / cpu(ex), runs[other]["median"] / q >= 4)
         memory_line("extract")
     cv = runs.get("quillon-cli convert")
     if cv:
         q = cv["median"]
         if "mawk convert" in runs:
             ratio_line("conversion ≥ 6× faster than mawk", runs["mawk convert"]["median"] / q,
-                       runs["mawk convert"]["median"] / q >= 6)
-        ratio_line("conversion ≤ 2× cat", q / cat, q / cat <= 2)
+                       cpu(runs["mawk convert"]) / cpu(cv), runs["mawk convert"]["median"] / q >= 6)
+        ratio_line("conversion ≤ 2× cat", q / cat, cpu(cv) / cat_cpu, q / cat <= 2)
         memory_line("convert")
 
 
