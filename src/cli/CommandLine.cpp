@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "OutputName.h"
 #include "SelectedExport.h"
+#include "StopSignals.h"
 
 #include <cstdio>
 #include <optional>
@@ -111,7 +112,7 @@ int ExportStatusToExit(const ExportResult& result)
         return kExitDone;
     if (result.message)
         return Refused(*result.message);
-    return kExitRefused; // cancelled: nothing here cancels, but never report success
+    return kExitRefused; // cancelled without a signal to end by: never report success
 }
 
 bool CheckCount(const std::vector<Argument>& arguments, std::size_t wanted, const char* shape, int& status)
@@ -179,7 +180,11 @@ int Extract(const std::vector<Argument>& arguments)
     OutputTarget target;
     if (const auto refusal = ResolveOutput(arguments[2], source.path, target))
         return Refused(*refusal);
-    return ExportStatusToExit(ExportSelectedChannels(source.path, marks.selected, target));
+    StopSignals stop;
+    const ExportResult result
+        = ExportSelectedChannels(source.path, marks.selected, target, stop.CancelOnSignal());
+    stop.EndIfSignalled();
+    return ExportStatusToExit(result);
 }
 
 // The data file's header, then the configuration against it.
@@ -230,8 +235,11 @@ int Convert(const std::vector<Argument>& arguments)
     OutputTarget target;
     if (const auto refusal = ResolveOutput(arguments[3], source.path, target))
         return Refused(*refusal);
-    return ExportStatusToExit(ExportConvertedFile(
-        source.path, loaded.header.table.DataChannelCount, loaded.configuration.table, target));
+    StopSignals stop;
+    const ExportResult result = ExportConvertedFile(source.path, loaded.header.table.DataChannelCount,
+        loaded.configuration.table, target, stop.CancelOnSignal());
+    stop.EndIfSignalled();
+    return ExportStatusToExit(result);
 }
 
 } // namespace
