@@ -7,9 +7,14 @@
 #include "OutputName.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define QUILLON_CONVERT_SSE2 1
+#endif
 
 namespace quillon {
 
@@ -106,40 +111,53 @@ public:
     }
 
 private:
-    // The fields of the line as the trimmed split gives them, up to the
-    // highest channel read; a field the line lacks is an empty text and reads
-    // 0. Blanks and tabs in front of a field are dropped; a comma right after
-    // the previous one is an empty field. Lines from the line reader hold no
-    // line feed, so a field ends at a comma or the end of the line. False when
-    // the line has no field at all.
+    // The text of each channel up to the highest one read: the bytes between
+    // two commas. The trimmed split numbers its fields by the commas as well
+    // and only drops blanks, tabs and line feeds in front of them, which the
+    // number reading skips anyway; a channel the line lacks is an empty text
+    // and reads 0. False when the line has no field at all (empty, or only
+    // blanks and tabs: lines from the line reader hold no line feed).
     bool CutFields(std::string_view line)
     {
         const char* const data = line.data();
         const std::size_t size = line.size();
-        std::size_t pos = 0;
+        const std::size_t wanted = highest_;
         std::size_t count = 0;
-        while (count < highest_) {
-            while (pos < size && (data[pos] == ' ' || data[pos] == '\t' || data[pos] == '\n'))
-                ++pos;
-            if (pos == size)
-                break;
-            if (data[pos] == ',') {
-                fields_[count++] = std::string_view();
-                ++pos;
-                continue;
+        std::size_t start = 0;
+        std::size_t pos = 0;
+#ifdef QUILLON_CONVERT_SSE2
+        const __m128i comma = _mm_set1_epi8(',');
+        for (; pos + 16 <= size && count < wanted; pos += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
+            while (mask != 0 && count < wanted) {
+                const std::size_t at = pos + static_cast<std::size_t>(std::countr_zero(mask));
+                fields_[count++] = std::string_view(data + start, at - start);
+                start = at + 1;
+                mask &= mask - 1;
             }
-            const std::size_t start = pos;
-            const void* comma = std::memchr(data + pos, ',', size - pos);
-            const std::size_t end
-                = comma ? static_cast<std::size_t>(static_cast<const char*>(comma) - data) : size;
-            fields_[count++] = std::string_view(data + start, end - start);
-            pos = comma ? end + 1 : size;
         }
-        if (count == 0)
-            return false;
-        for (std::size_t k = count; k < highest_; ++k)
-            fields_[k] = std::string_view();
+#endif
+        for (; pos < size && count < wanted; ++pos) {
+            if (data[pos] == ',') {
+                fields_[count++] = std::string_view(data + start, pos - start);
+                start = pos + 1;
+            }
+        }
+        if (count < wanted) {
+            if (count == 0 && IsBlank(line))
+                return false;
+            fields_[count++] = std::string_view(data + start, size - start);
+            for (; count < wanted; ++count)
+                fields_[count] = std::string_view();
+        }
         return true;
+    }
+
+    static bool IsBlank(std::string_view line)
+    {
+        return std::all_of(
+            line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n'; });
     }
 
     const FormulaTable& table_;

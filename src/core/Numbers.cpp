@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,12 @@
 namespace quillon {
 
 namespace {
+
+// Integers up to 2^53 are exact doubles.
+constexpr std::uint64_t kMantissaLimit = std::uint64_t { 1 } << 53;
+
+constexpr double kPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+    1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
 
 constexpr bool IsDigit(char c)
 {
@@ -78,10 +85,28 @@ double OutOfRangeValue(std::string_view number)
     return position + exponent >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-// printf "%f" for finite values whose scaled magnitude fits 64 bits, exact:
-// the binary value times 10^6 is an integer fraction m * 10^6 / 2^k, rounded
-// half to even as glibc's printf does in the default rounding mode.
-#ifdef __SIZEOF_INT128__
+// Two decimal digits per entry, "00" to "99".
+constexpr char kDigitPairs[]
+    = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+
+// Rounds numerator / 2^shift half to even, as glibc's printf rounds the
+// exact binary value in the default rounding mode.
+template <class Wide> std::uint64_t RoundShifted(Wide numerator, int shift)
+{
+    const Wide quotient = numerator >> shift;
+    const Wide remainder = numerator - (quotient << shift);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    auto rounded = static_cast<std::uint64_t>(quotient);
+    if (remainder > half || (remainder == half && (rounded & 1u) != 0))
+        ++rounded;
+    return rounded;
+}
+
+// printf "%f" for finite values below 9e12, exact: the value times 10^6 is
+// the integer fraction mantissa * 10^6 / 2^shift, rounded to an integer.
+// Single-precision results have short mantissas and stay in 64 bits.
 bool AppendFixed6Fast(std::string& out, double value)
 {
     if (!(std::fabs(value) < 9.0e12))
@@ -98,47 +123,55 @@ bool AppendFixed6Fast(std::string& out, double value)
         mantissa |= std::uint64_t { 1 } << 52;
         shift = 1075 - biased;
     }
-    std::uint64_t scaled; // |value| * 10^6, rounded
-    if (mantissa == 0) {
-        scaled = 0;
-    } else if (shift <= 0) {
-        scaled = (mantissa << -shift) * 1000000u; // below 9e18 by the bound above
-    } else if (shift >= 100) {
-        scaled = 0; // far below half a millionth
-    } else {
-        const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * 1000000u;
-        const unsigned __int128 quotient = product >> shift;
-        const unsigned __int128 remainder = product - (quotient << shift);
-        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-        scaled = static_cast<std::uint64_t>(quotient);
-        if (remainder > half || (remainder == half && (scaled & 1u) != 0))
-            ++scaled;
+    std::uint64_t scaled = 0; // |value| * 10^6, rounded
+    if (mantissa != 0) {
+        if (shift > 0) {
+            const int drop = std::min(std::countr_zero(mantissa), shift);
+            mantissa >>= drop;
+            shift -= drop;
+        }
+        if (shift <= 0) {
+            scaled = (mantissa << -shift) * 1000000u; // below 9e18 by the bound above
+        } else if (shift >= 100) {
+            scaled = 0; // far below half a millionth
+        } else if (mantissa < (std::uint64_t { 1 } << 44) && shift < 64) {
+            scaled = RoundShifted<std::uint64_t>(mantissa * 1000000u, shift);
+        } else {
+#ifdef __SIZEOF_INT128__
+            scaled
+                = RoundShifted<unsigned __int128>(static_cast<unsigned __int128>(mantissa) * 1000000u, shift);
+#else
+            return false;
+#endif
+        }
     }
     char buffer[32];
-    char* end = buffer + sizeof buffer;
+    char* const end = buffer + sizeof buffer;
     char* p = end;
-    std::uint64_t fraction = scaled % 1000000u;
     std::uint64_t whole = scaled / 1000000u;
-    for (int d = 0; d < 6; ++d) {
-        *--p = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
+    // The three pairs of decimals computed side by side, not one after another.
+    const auto fraction = static_cast<std::uint32_t>(scaled - whole * 1000000u);
+    p -= 7;
+    p[0] = '.';
+    std::memcpy(p + 1, kDigitPairs + 2 * (fraction / 10000u), 2);
+    std::memcpy(p + 3, kDigitPairs + 2 * (fraction / 100u % 100u), 2);
+    std::memcpy(p + 5, kDigitPairs + 2 * (fraction % 100u), 2);
+    while (whole >= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (whole % 100), 2);
+        whole /= 100;
     }
-    *--p = '.';
-    do {
-        *--p = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
+    if (whole >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * whole, 2);
+    } else {
+        *--p = static_cast<char>('0' + whole);
+    }
     if (negative)
         *--p = '-';
     out.append(p, end);
     return true;
 }
-#else
-bool AppendFixed6Fast(std::string&, double)
-{
-    return false;
-}
-#endif
 
 } // namespace
 
@@ -154,38 +187,69 @@ double ReadReal(std::string_view text)
         ++i;
     }
     const std::size_t start = i;
+    // The digits gathered as an integer while it stays exact, with the number
+    // of them behind the point.
+    std::uint64_t mantissa = 0;
+    bool exact = true;
+    int fractionDigits = 0;
     std::size_t digits = 0;
-    while (i < n && IsDigit(text[i])) {
-        ++i;
+    const auto gather = [&](char c) {
+        if (mantissa < kMantissaLimit / 10 + 1) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+        } else {
+            exact = false;
+        }
         ++digits;
-    }
+    };
+    while (i < n && IsDigit(text[i]))
+        gather(text[i++]);
     if (i < n && text[i] == '.') {
         ++i;
         while (i < n && IsDigit(text[i])) {
-            ++i;
-            ++digits;
+            gather(text[i++]);
+            ++fractionDigits;
         }
     }
     // No digit: "inf", "nan", a bare point or sign, or no number at all.
     if (digits == 0)
         return 0.0;
     // An exponent counts only with at least one digit: "1e" and "1e+" read 1.
+    int exponent = 0;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
-        if (j < n && (text[j] == '+' || text[j] == '-'))
+        bool negativeExponent = false;
+        if (j < n && (text[j] == '+' || text[j] == '-')) {
+            negativeExponent = text[j] == '-';
             ++j;
+        }
         if (j < n && IsDigit(text[j])) {
-            while (j < n && IsDigit(text[j]))
-                ++j;
+            for (; j < n && IsDigit(text[j]); ++j) {
+                if (exponent < 100000)
+                    exponent = exponent * 10 + (text[j] - '0');
+            }
+            if (negativeExponent)
+                exponent = -exponent;
             i = j;
         }
     }
-    const std::string_view number = text.substr(start, i - start);
-    double value = 0.0;
-    const auto result
-        = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range)
-        value = OutOfRangeValue(number);
+    // A mantissa of at most 2^53 and a power of ten of at most 10^22 are both
+    // exact doubles, so one multiplication or division rounds correctly, as
+    // strtod does. Data files hold such numbers almost always.
+    const int scale = exponent - fractionDigits;
+    double value;
+    if (exact && mantissa <= kMantissaLimit && scale >= -22 && scale <= 22) {
+        value = static_cast<double>(mantissa);
+        if (scale < 0)
+            value /= kPowersOfTen[-scale];
+        else
+            value *= kPowersOfTen[scale];
+    } else {
+        const std::string_view number = text.substr(start, i - start);
+        const auto result = std::from_chars(
+            number.data(), number.data() + number.size(), value, std::chars_format::general);
+        if (result.ec == std::errc::result_out_of_range)
+            value = OutOfRangeValue(number);
+    }
     return negative ? -value : value;
 }
 

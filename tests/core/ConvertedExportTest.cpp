@@ -307,10 +307,10 @@ TEST_F(ConvertedExport, CancelLeavesNoFileAndAnOldOutputAsItWas)
 // give what EvaluateFormula gives on the whole trimmed split of the line.
 TEST_F(ConvertedExport, AgreesWithTheTrimmedSplitOnRandomLines)
 {
-    static const char alphabet[] = "0123456789.-+e ,,,\t\txa";
+    static const char alphabet[] = "0123456789.-+e ,,,\t\t\vxa";
     std::mt19937 random(2024);
     std::uniform_int_distribution<int> pick(0, sizeof alphabet - 2);
-    std::uniform_int_distribution<int> length(0, 40);
+    std::uniform_int_distribution<int> length(0, 120);
     std::string data;
     std::vector<std::string> lines;
     for (int n = 0; n < 3000; ++n) {
@@ -324,7 +324,7 @@ TEST_F(ConvertedExport, AgreesWithTheTrimmedSplitOnRandomLines)
     FormulaRow s;
     s.Kind = 'S';
     s.Ch1 = 6, s.Coef4 = 1.5f, s.Ch2 = 2, s.Coef5 = -2;
-    const FormulaTable table = { T(1), Y(3, 1, 5, 1, 0), s, X(4, 1, '-', 6), T(6) };
+    const FormulaTable table = { T(1), Y(3, 1, 5, 1, 0), s, X(4, 1, '-', 6), T(6), T(20) };
 
     std::string expected;
     FieldList fields;
@@ -338,7 +338,7 @@ TEST_F(ConvertedExport, AgreesWithTheTrimmedSplitOnRandomLines)
         }
         expected += "\r\n";
     }
-    ExpectDone(Export(kSourceHeader + data, table, 6));
+    ExpectDone(Export(kSourceHeader + data, table, 20));
     EXPECT_EQ(DataLines(), expected);
 }
 

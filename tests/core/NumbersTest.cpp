@@ -102,6 +102,33 @@ TEST(ReadReal, AgreesWithStrtodOnRandomDecimalTexts)
     }
 }
 
+// Numbers as data loggers write them, with up to 20 digits and exponents
+// around the range where a short mantissa and a power of ten are exact.
+TEST(ReadReal, AgreesWithStrtodOnWellFormedNumbers)
+{
+    std::mt19937 random(777);
+    std::uniform_int_distribution<int> digitCount(1, 20);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    std::uniform_int_distribution<int> coin(0, 3);
+    for (int n = 0; n < 300000; ++n) {
+        std::string text = coin(random) == 0 ? "-" : "";
+        const int count = digitCount(random);
+        std::uniform_int_distribution<int> pointAt(0, count);
+        const int point = coin(random) == 0 ? -1 : pointAt(random);
+        for (int k = 0; k < count; ++k) {
+            if (k == point)
+                text.push_back('.');
+            text.push_back(static_cast<char>('0' + digit(random)));
+        }
+        if (coin(random) == 0)
+            text += "E" + std::to_string(exponent(random));
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const double value = ReadReal(text);
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << "«" << text << "»";
+    }
+}
+
 TEST(ReadReal, ReadsOnlyTheGivenBytes)
 {
     const std::string text = "12.5e3";
