@@ -1,18 +1,16 @@
 #include "Cp932Text.h"
 
-#include <QStringDecoder>
+#include "Cp932.h"
 
 namespace quillon::ui {
 
 QString FromCp932(std::string_view bytes)
 {
-    // The strict JIS tables behind "Shift_JIS" differ at 5C and refuse the
-    // NEC and IBM extensions (①, ㈱, 髙), which the files use.
-    QStringDecoder decoder("windows-31j", QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (decoder.hasError())
-        text.replace(QChar(0x1A), QChar(QChar::ReplacementCharacter));
-    return text;
+    // The core's table rather than Qt's "windows-31j" decoder: ICU's table
+    // behind the latter trades the control codes 1A, 1C and 7F among
+    // themselves and drops a lead byte at the end of a text.
+    const std::string utf8 = Cp932ToUtf8(bytes);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 } // namespace quillon::ui

@@ -8,10 +8,11 @@
 
 namespace quillon::ui {
 
-// Decodes code page 932 bytes with the Microsoft table ("windows-31j"), as the
-// files' authors typed them on Windows: 5C is the backslash "\", 81 5F the
-// full-width backslash, 81 60 the wave dash "～", 87 40 "①", FB FC "髙". A byte
-// sequence that is no character shows as U+FFFD, so nothing vanishes silently.
+// Decodes code page 932 bytes with Microsoft's table, as the files' authors
+// typed them on Windows: 5C is the backslash "\", 81 5F the full-width
+// backslash, 81 60 the wave dash "～", 87 40 "①", FB FC "髙". A byte sequence
+// that is no character shows as U+FFFD, so nothing vanishes silently. The
+// window shows the same text as the command line prints.
 QString FromCp932(std::string_view bytes);
 
 } // namespace quillon::ui

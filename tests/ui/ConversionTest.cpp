@@ -236,7 +236,7 @@ protected:
     {
         form->SetProgressDelay(0);
         form->show();
-        connect(&canceller, &QTimer::timeout, [this] {
+        QObject::connect(&canceller, &QTimer::timeout, [this] {
             auto* dialog = form->findChild<QProgressDialog*>(QStringLiteral("ProgressDialog"));
             if (dialog && dialog->isVisible() && !dialog->wasCanceled()) {
                 EXPECT_FALSE(dialog->labelText().isEmpty());

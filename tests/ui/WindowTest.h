@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringEncoder>
 #include <QTableWidget>
 
