@@ -1,4 +1,8 @@
-// The usage window: the user guide as an editable, scrollable text.
+// The usage window: the user guide as an editable, scrollable text. Closing
+// it (its close box, the close button or a click on the picture) only hides
+// it: the text keeps what the user typed and where it was scrolled to until
+// the program ends, and an open usage window never keeps the program from
+// ending.
 #pragma once
 
 #include <QWidget>
@@ -6,7 +10,6 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QCloseEvent;
 
 class THowTo : public QWidget {
     Q_OBJECT
@@ -30,7 +33,5 @@ public slots:
     void Button1Click(); // hides the window
 
 protected:
-    // The frame's close box only hides the window.
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

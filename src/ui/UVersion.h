@@ -1,11 +1,12 @@
 // The about window: program name, version, release date, author lines and
-// the links to the web site and to a new mail.
+// the links to the web site and to a new mail. Closing it (its close box or a
+// click on the picture) only hides it: the window lives until the program
+// ends, and an open about window never keeps the program from ending.
 #pragma once
 
 #include <QWidget>
 
 class QLabel;
-class QCloseEvent;
 
 namespace quillon::ui {
 class Seam;
@@ -31,13 +32,11 @@ public:
     QLabel* Label6 = nullptr;
 
 public slots:
-    void Image1Click(); // hides the window
+    void Image1Click(); // closes (hides) the window
     void Label5Click(); // opens the web site's start page
     void Label6Click(); // starts a new mail to us
 
 protected:
-    // The frame's close box only hides the window; it lives until the program ends.
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

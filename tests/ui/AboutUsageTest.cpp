@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -48,11 +47,11 @@ void Click(QWidget& widget)
     QApplication::sendEvent(&widget, &release);
 }
 
-// Closes the window as its frame's close box does.
+// Closes the window as its frame's close box does: a close request that the
+// window may accept or refuse.
 void CloseBox(QWidget& window)
 {
-    QCloseEvent close;
-    QApplication::sendEvent(&window, &close);
+    window.close();
 }
 
 int VisibleWindowsNamed(const QString& name)
@@ -70,7 +69,7 @@ QImage ResourcePicture()
 }
 
 // Checks a control's object name, place and text. Labels size themselves to
-// a wider text, so their width is a minimum.
+// their text, so their width and height are minimums.
 void ExpectControl(QWidget& window, const ControlPlace& expected)
 {
     SCOPED_TRACE(expected.name);
@@ -79,13 +78,15 @@ void ExpectControl(QWidget& window, const ControlPlace& expected)
     EXPECT_EQ(control->parentWidget(), &window);
     EXPECT_EQ(control->x(), expected.place.x());
     EXPECT_EQ(control->y(), expected.place.y());
-    EXPECT_EQ(control->height(), expected.place.height());
     if (auto* label = qobject_cast<QLabel*>(control)) {
         EXPECT_GE(control->width(), expected.place.width());
+        EXPECT_GE(control->height(), expected.place.height());
         EXPECT_GE(control->width(), label->sizeHint().width()) << "text cut";
+        EXPECT_GE(control->height(), label->sizeHint().height()) << "text or underline cut";
         EXPECT_EQ(label->text(), expected.text);
     } else {
         EXPECT_EQ(control->width(), expected.place.width());
+        EXPECT_EQ(control->height(), expected.place.height());
         if (auto* button = qobject_cast<QPushButton*>(control)) {
             EXPECT_EQ(button->text(), expected.text);
         }
@@ -263,6 +264,28 @@ TEST_F(UsageWindow, EveryCloseHidesTheWindowAndKeepsTheTextAndItsScrollPosition)
         EXPECT_EQ(memo.toPlainText(), original + typed);
         EXPECT_EQ(scroll.value(), position);
     }
+}
+
+// Closing the main window ends the program by closing every window. An about
+// or usage window that refused its close would keep the program running with
+// no main window, so both windows accept the close and simply hide.
+TEST(AboutAndUsageWindows, BothOpenStillLetEveryWindowClose)
+{
+    ScriptedSeam seam;
+    TVersion about(seam);
+    THowTo usage;
+    about.ShowModeless();
+    usage.ShowModeless();
+    usage.Memo1->setPlainText(QStringLiteral("メモ"));
+
+    QApplication::closeAllWindows();
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_FALSE(usage.isVisible());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
+
+    usage.ShowModeless();
+    EXPECT_EQ(usage.Memo1->toPlainText(), QStringLiteral("メモ"));
 }
 
 TEST_F(AboutWindow, TheWebLinkOpensTheStartPage)

@@ -277,8 +277,9 @@ TEST(HelpText, EveryExampleLoadsAndListsAsTheGuideSays)
 
         const std::vector<quillon::FormulaListingRow> listing = quillon::DescribeFormulas(loaded.table);
         ASSERT_EQ(listing.size(), 1u);
-        if (example.hasListing)
+        if (example.hasListing) {
             EXPECT_EQ(listing[0][3], ToCp932(example.listing));
+        }
     }
     for (int b = 0; b < static_cast<int>(std::size(kBlocks)); ++b)
         EXPECT_GE(examplesPerBlock[b], 1) << "no example for " << kBlocks[b].heading;
