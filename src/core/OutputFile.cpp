@@ -55,7 +55,10 @@ bool OutputFile::Open(const OutputTarget& target)
         if (!file_)
             return false;
     }
-    buffer_.resize(kBufferBytes);
+    if (!buffer_) {
+        buffer_.reset(new char[kBufferBytes]);
+        capacity_ = kBufferBytes;
+    }
     open_ = true;
     return true;
 }
@@ -64,23 +67,23 @@ bool OutputFile::Write(std::string_view bytes)
 {
     if (!open_ || failed_)
         return false;
-    if (bytes.size() > buffer_.size() - buffered_) {
-        if (!FlushBuffer())
-            return false;
-        if (bytes.size() >= buffer_.size()) {
-            if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-                failed_ = true;
-            return !failed_;
-        }
+    if (bytes.size() > capacity_ - buffered_ && !FlushBuffer())
+        return false;
+    // A caller that blocks its own output hands over large pieces: they go
+    // out as they are, without a copy.
+    if (buffered_ == 0 && bytes.size() >= capacity_ / 2) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+            failed_ = true;
+        return !failed_;
     }
-    std::memcpy(buffer_.data() + buffered_, bytes.data(), bytes.size());
+    std::memcpy(buffer_.get() + buffered_, bytes.data(), bytes.size());
     buffered_ += bytes.size();
     return true;
 }
 
 bool OutputFile::FlushBuffer()
 {
-    if (buffered_ > 0 && std::fwrite(buffer_.data(), 1, buffered_, file_) != buffered_)
+    if (buffered_ > 0 && std::fwrite(buffer_.get(), 1, buffered_, file_) != buffered_)
         failed_ = true;
     buffered_ = 0;
     return !failed_;

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace quillon {
 
@@ -45,7 +45,8 @@ private:
     OutputTarget target_;
     std::filesystem::path final_; // the file the temporary replaces (links followed)
     std::filesystem::path temporary_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_; // left uninitialised: only what is written is touched
+    std::size_t capacity_ = 0;
     std::size_t buffered_ = 0;
     std::FILE* file_ = nullptr;
     bool direct_ = false; // device, pipe or standard output: no temporary

@@ -22,8 +22,13 @@ namespace quillon::test {
 class TempDir {
 public:
     TempDir()
+        : TempDir(std::filesystem::temp_directory_path())
     {
-        const std::filesystem::path base = std::filesystem::temp_directory_path();
+    }
+    // In another folder than the system's temporary one, e.g. a memory file
+    // system for tests that write many small files.
+    explicit TempDir(const std::filesystem::path& base)
+    {
         std::random_device seed;
         std::mt19937_64 random(seed());
         for (int attempt = 0; attempt < 100; ++attempt) {

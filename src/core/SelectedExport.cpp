@@ -1,0 +1,619 @@
+#include "SelectedExport.h"
+
+#include "FileSystem.h"
+#include "OutputName.h"
+#include "SelectedExportDetail.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define QUILLON_HAVE_SSE2 1
+#endif
+
+namespace quillon {
+
+namespace {
+
+// The high bit of each byte of `word` that equals `byte`, exactly (no false
+// hits from borrows between bytes).
+inline std::uint64_t HighBitsWhereEqual(std::uint64_t word, unsigned char byte)
+{
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t x = word ^ (0x0101010101010101ULL * byte);
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+// Gathers the high bit of byte k into bit k.
+inline std::uint64_t GatherHighBits(std::uint64_t highBits)
+{
+    return ((highBits >> 7) * 0x0102040810204080ULL) >> 56;
+}
+
+// Eight bytes at a time in a 64-bit word, for processors without SSE2.
+inline detail::FieldMasks ScanMasksWordwise(const char* p)
+{
+    if constexpr (std::endian::native != std::endian::little) {
+        return detail::ScanFieldMasksBytewise(p);
+    } else {
+        detail::FieldMasks masks;
+        for (int i = 0; i < 8; ++i) {
+            std::uint64_t word;
+            std::memcpy(&word, p + 8 * i, 8);
+            masks.commas |= GatherHighBits(HighBitsWhereEqual(word, ',')) << (8 * i);
+            masks.lineEnds |= GatherHighBits(HighBitsWhereEqual(word, '\n') | HighBitsWhereEqual(word, '\r'))
+                << (8 * i);
+        }
+        return masks;
+    }
+}
+
+#ifdef QUILLON_HAVE_SSE2
+
+inline detail::FieldMasks ScanMasks(const char* p)
+{
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    detail::FieldMasks masks;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const auto commas = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
+        const auto lineEnds = static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn))));
+        masks.commas |= static_cast<std::uint64_t>(commas) << (16 * i);
+        masks.lineEnds |= static_cast<std::uint64_t>(lineEnds) << (16 * i);
+    }
+    return masks;
+}
+
+#else
+
+inline detail::FieldMasks ScanMasks(const char* p)
+{
+    return ScanMasksWordwise(p);
+}
+
+#endif
+
+} // namespace
+
+namespace detail {
+
+FieldMasks ScanFieldMasks(const char* p)
+{
+    return ScanMasks(p);
+}
+
+FieldMasks ScanFieldMasksWordwise(const char* p)
+{
+    return ScanMasksWordwise(p);
+}
+
+FieldMasks ScanFieldMasksBytewise(const char* p)
+{
+    FieldMasks masks;
+    for (int i = 0; i < 64; ++i) {
+        if (p[i] == ',')
+            masks.commas |= std::uint64_t { 1 } << i;
+        if (p[i] == '\n' || p[i] == '\r')
+            masks.lineEnds |= std::uint64_t { 1 } << i;
+    }
+    return masks;
+}
+
+} // namespace detail
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+constexpr std::uint64_t kHeaderLines = 4;
+// The scan reads whole 64-byte windows, and short fields are copied 16 bytes
+// at a time; the block keeps this much readable slack behind its end.
+constexpr std::size_t kScanSlack = 64;
+// Room kept free in the output buffer at the start of each window: the short
+// fields, commas and the 16-byte copies of one window fit in it.
+constexpr std::size_t kOutputSlack = 512;
+
+// Bits set in a 64-bit word, without relying on a popcount instruction that
+// the baseline x86-64 processor lacks.
+inline unsigned CountBits(std::uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<unsigned>((x * 0x0101010101010101ULL) >> 56);
+}
+
+bool OnlyCarriageReturns(const char* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (bytes[i] != '\r')
+            return false;
+    }
+    return true;
+}
+
+// Turns the source's bytes, block by block, into the output's bytes.
+//
+// Lines that lie whole inside a block take the quick road: every comma, line
+// feed and carriage return of a 64-byte window is visited in turn, and each
+// field is copied (16 bytes at a time) whether its column is marked or not;
+// only the output position moves on for marked ones, so the loop has no
+// branch that depends on the selection. A window without line ends and
+// without a marked column is passed over by counting its commas.
+//
+// A line that straddles a block boundary is finished field by field with the
+// state the blocks share: the line's column, whether it has a byte yet, and
+// its number. A field or a line may so span any number of blocks, and memory
+// stays the two buffers whatever the length of a line.
+//
+// Output of a line: each marked field followed by a comma, the last comma
+// replaced by CR LF. The field-by-field road writes a comma in front of each
+// marked field instead; at the hand-over from the quick road a comma that
+// no marked field follows yet is taken back.
+class ColumnExtractor {
+public:
+    ColumnExtractor(const std::vector<bool>& selected, OutputFile& output, std::size_t outputBytes)
+        : output_(output)
+        , count_(selected.size())
+        , usable_(std::max<std::size_t>(outputBytes, 64))
+        , buffer_(new char[usable_ + kOutputSlack]) // touched only as far as it fills
+    {
+        // Index count_ stands for every column past the table: never marked.
+        selected_.assign(count_ + 1, 0);
+        for (std::size_t i = 0; i < count_; ++i)
+            selected_[i] = selected[i] ? 1 : 0;
+        firstSelected_ = count_;
+        std::size_t last = count_;
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (selected_[i]) {
+                if (firstSelected_ == count_)
+                    firstSelected_ = i;
+                last = i;
+                ++selectedCount_;
+            }
+        }
+        // Past the last marked column nothing of the line is written, and a
+        // comma has been seen, so the line has a byte.
+        skipFrom_ = last < count_ ? last + 1 : 1;
+        // Per column c: the marked columns after it, and the next one (a
+        // column no line reaches when there is none).
+        selectedAfter_.assign(count_ + 1, 0);
+        nextSelected_.assign(count_ + 1, static_cast<std::size_t>(-1));
+        for (std::size_t c = count_; c-- > 0;) {
+            selectedAfter_[c] = selectedAfter_[c + 1] + selected_[c + 1];
+            nextSelected_[c] = selected_[c + 1] ? c + 1 : nextSelected_[c + 1];
+        }
+    }
+
+    // `data` holds `size` bytes of the source, with kScanSlack readable bytes behind them.
+    void Block(const char* data, std::size_t size)
+    {
+        std::size_t pos = 0;
+        if (column_ != 0 || lineHasBytes_) {
+            const void* lineFeed = std::memchr(data, '\n', size);
+            pos = lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - data) + 1 : size;
+            FieldByField(data, 0, pos);
+        }
+        if (pos < size)
+            WholeLines(data, pos, size);
+    }
+
+    // The end of the source: a last line without a line end still counts.
+    bool Finish()
+    {
+        if (lineHasBytes_)
+            EndLine();
+        Flush();
+        return !failed_;
+    }
+
+    bool Failed() const { return failed_; }
+
+private:
+    std::size_t Clamped(std::size_t column) const { return column < count_ ? column : count_; }
+    bool IsSelected(std::size_t column) const { return selected_[Clamped(column)] != 0; }
+
+    // The quick road, from a line start at `begin`; see the class comment.
+    void WholeLines(const char* data, std::size_t begin, std::size_t size)
+    {
+        char* const start = buffer_.get();
+        char* out = start + used_;
+        std::size_t column = 0;
+        std::size_t lineStart = begin;
+        std::size_t fieldStart = begin;
+        for (std::size_t base = begin; base < size; base += 64) {
+            if (Room(out) == 0)
+                out = FlushKeepingLast(out);
+            detail::FieldMasks window = ScanMasks(data + base);
+            if (size - base < 64) { // bytes past the block are no part of it
+                const std::uint64_t inside = (std::uint64_t { 1 } << (size - base)) - 1;
+                window.commas &= inside;
+                window.lineEnds &= inside;
+            }
+            // Each comma of the window ends the field of one column; when
+            // none of those is marked and no line ends here, only the column
+            // count and the start of the last field are of interest.
+            if (window.lineEnds == 0
+                && (window.commas == 0
+                    || (!IsSelected(column)
+                        && nextSelected_[Clamped(column)] >= column + CountBits(window.commas)))) {
+                if (window.commas != 0) {
+                    column += CountBits(window.commas);
+                    fieldStart = base + 64 - static_cast<std::size_t>(std::countl_zero(window.commas));
+                }
+                continue;
+            }
+            for (std::uint64_t ends = window.commas | window.lineEnds; ends != 0; ends &= ends - 1) {
+                const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(ends));
+                const char byte = data[at];
+                const std::size_t length = at - fieldStart;
+                const bool marked = IsSelected(column);
+                char* fieldEnd;
+                if (length <= 16) {
+                    std::memcpy(out, data + fieldStart, 16);
+                    fieldEnd = out + length;
+                } else {
+                    fieldEnd = marked ? PutLong(out, data + fieldStart, length) : out;
+                }
+                fieldStart = at + 1;
+                if (byte == '\n') {
+                    if (marked)
+                        out = fieldEnd;
+                    out = EndWholeLine(out, column, data + lineStart, at - lineStart);
+                    column = 0;
+                    lineStart = fieldStart;
+                    continue;
+                }
+                // A comma ends the field and moves to the next column; a
+                // carriage return is dropped and the field goes on.
+                const std::size_t comma = byte == ',' ? 1 : 0;
+                *fieldEnd = ',';
+                out = marked ? fieldEnd + comma : out;
+                column += comma;
+            }
+        }
+        // A line left open at the end of the block: the field-by-field road
+        // takes it over.
+        if (lineStart < size) {
+            if (IsSelected(column))
+                out = PutLong(out, data + fieldStart, size - fieldStart);
+            else if (column > firstSelected_ && selectedCount_ > 0)
+                --out; // no marked field follows yet; the other road writes its comma in front of it
+            column_ = column;
+            lineHasBytes_ = column > 0 || !OnlyCarriageReturns(data + lineStart, size - lineStart);
+        }
+        used_ = static_cast<std::size_t>(out - start);
+    }
+
+    // The end of a line on the quick road: the current field was written
+    // without its comma.
+    char* EndWholeLine(char* out, std::size_t column, const char* line, std::size_t length)
+    {
+        ++lineNumber_;
+        // A data row with nothing in it carries no values; the header lines
+        // always go out so that the file keeps its four-line header.
+        if (lineNumber_ > kHeaderLines && column == 0 && OnlyCarriageReturns(line, length))
+            return out;
+        // The current column and every marked column the line lacks get a
+        // comma (empty fields); the last comma becomes the line end.
+        std::size_t commas = selectedAfter_[Clamped(column)] + (IsSelected(column) ? 1 : 0);
+        while (commas + 2 > Room(out)) {
+            const std::size_t now = std::min(commas, Room(out));
+            std::memset(out, ',', now);
+            out = FlushKeepingLast(out + now);
+            commas -= now;
+        }
+        std::memset(out, ',', commas);
+        out += commas;
+        if (selectedCount_ > 0)
+            --out;
+        out[0] = '\r';
+        out[1] = '\n';
+        return out + 2;
+    }
+
+    // Copies a field of any length; flushes first when it does not fit,
+    // writes it straight through when it is larger than the buffer.
+    char* PutLong(char* out, const char* bytes, std::size_t length)
+    {
+        if (length > Room(out)) {
+            out = FlushAll(out);
+            if (length > Room(out)) {
+                if (!output_.Write(std::string_view(bytes, length)))
+                    failed_ = true;
+                return out;
+            }
+        }
+        std::memcpy(out, bytes, length);
+        return out + length;
+    }
+
+    // Free bytes of the usable part of the output buffer from `out` on.
+    std::size_t Room(const char* out) const
+    {
+        const char* const end = buffer_.get() + usable_;
+        return out < end ? static_cast<std::size_t>(end - out) : 0;
+    }
+
+    char* FlushAll(char* out)
+    {
+        used_ = static_cast<std::size_t>(out - buffer_.get());
+        Flush();
+        return buffer_.get();
+    }
+
+    // On the quick road the last byte written may be a comma that the line's
+    // end takes back: it stays in the buffer.
+    char* FlushKeepingLast(char* out)
+    {
+        if (out == buffer_.get())
+            return out;
+        const char last = out[-1];
+        out = FlushAll(out - 1);
+        *out = last;
+        return out + 1;
+    }
+
+    // The field-by-field road over [begin, end), from any state.
+    void FieldByField(const char* data, std::size_t begin, std::size_t end)
+    {
+        // The 64-byte window of the source whose field ends are known.
+        std::size_t base = begin;
+        detail::FieldMasks window;
+        bool loaded = false;
+        std::size_t pos = begin;
+        while (pos < end) {
+            if (!lineHasBytes_) {
+                // The start of a line: carriage returns vanish, and a line
+                // feed before any other byte ends an empty line.
+                const char byte = data[pos];
+                if (byte == '\r' || byte == '\n') {
+                    ++pos;
+                    if (byte == '\n')
+                        EndLine();
+                    continue;
+                }
+                lineHasBytes_ = true;
+            }
+            if (!loaded || pos >= base + 64) {
+                base = pos;
+                window = ScanMasks(data + base);
+                if (end - base < 64) {
+                    const std::uint64_t inside = (std::uint64_t { 1 } << (end - base)) - 1;
+                    window.commas &= inside;
+                    window.lineEnds &= inside;
+                }
+                loaded = true;
+            }
+            const std::uint64_t from = ~std::uint64_t { 0 } << (pos - base);
+            const std::uint64_t commas = window.commas & from;
+            const std::uint64_t lineEnds = window.lineEnds & from;
+            const std::size_t windowEnd = std::min(base + 64, end);
+
+            if (column_ >= skipFrom_) {
+                // Nothing more of this line is written: on to its line feed.
+                if (lineEnds == 0) {
+                    const void* lineFeed = std::memchr(data + windowEnd, '\n', end - windowEnd);
+                    if (!lineFeed)
+                        return;
+                    pos = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - data) + 1;
+                    EndLine();
+                    continue;
+                }
+                pos = ByteAfter(base, lineEnds);
+                if (data[pos - 1] == '\n')
+                    EndLine();
+                continue;
+            }
+
+            if (IsSelected(column_)) {
+                // Copy the field's bytes up to its comma, line feed or carriage return.
+                const std::uint64_t ends = commas | lineEnds;
+                if (ends == 0) {
+                    Append(data + pos, windowEnd - pos);
+                    pos = windowEnd;
+                    continue;
+                }
+                const std::size_t at = ByteAfter(base, ends) - 1;
+                Append(data + pos, at - pos);
+                pos = at + 1;
+                if (data[at] == ',')
+                    NextColumn(1);
+                else if (data[at] == '\n')
+                    EndLine();
+                continue;
+            }
+
+            // An unmarked column: count commas up to the next marked column,
+            // within this line (up to its first line-end byte).
+            const std::size_t wanted = nextSelected_[Clamped(column_)] - column_;
+            std::uint64_t candidates = lineEnds != 0 ? commas & ((lineEnds & (~lineEnds + 1)) - 1) : commas;
+            std::size_t passed = 0;
+            std::uint64_t last = 0;
+            while (candidates != 0 && passed < wanted) {
+                last = candidates;
+                candidates &= candidates - 1;
+                ++passed;
+            }
+            if (passed == wanted) {
+                pos = ByteAfter(base, last);
+                NextColumn(passed);
+                continue;
+            }
+            column_ += passed;
+            if (lineEnds != 0) {
+                pos = ByteAfter(base, lineEnds);
+                if (data[pos - 1] == '\n')
+                    EndLine();
+                continue;
+            }
+            pos = windowEnd;
+        }
+    }
+
+    // The position after the lowest set bit of a window's mask.
+    static std::size_t ByteAfter(std::size_t base, std::uint64_t mask)
+    {
+        return base + static_cast<std::size_t>(std::countr_zero(mask)) + 1;
+    }
+
+    // `commas` commas passed; a marked column that starts here is preceded
+    // by a comma unless it is the first marked one.
+    void NextColumn(std::size_t commas)
+    {
+        column_ += commas;
+        if (column_ != firstSelected_ && IsSelected(column_))
+            Append(",", 1);
+    }
+
+    // The end of a line on the field-by-field road: the marked columns the
+    // line lacks are written as empty fields.
+    void EndLine()
+    {
+        ++lineNumber_;
+        if (lineHasBytes_ || lineNumber_ <= kHeaderLines) {
+            std::size_t owed = selectedAfter_[Clamped(column_)];
+            if (firstSelected_ > column_ && owed > 0)
+                --owed; // the first marked field has no comma in front
+            for (std::size_t i = 0; i < owed; ++i)
+                Append(",", 1);
+            Append("\r\n", 2);
+        }
+        column_ = 0;
+        lineHasBytes_ = false;
+    }
+
+    void Append(const char* bytes, std::size_t count)
+    {
+        char* const out = buffer_.get() + used_;
+        used_ = static_cast<std::size_t>(PutLong(out, bytes, count) - buffer_.get());
+    }
+
+    void Flush()
+    {
+        if (used_ > 0 && !output_.Write(std::string_view(buffer_.get(), used_)))
+            failed_ = true;
+        used_ = 0;
+    }
+
+    OutputFile& output_;
+    std::size_t count_; // columns of the table
+    std::size_t usable_; // output bytes gathered before a write
+    std::vector<unsigned char> selected_; // count_ + 1 flags
+    std::vector<std::size_t> selectedAfter_;
+    std::vector<std::size_t> nextSelected_;
+    std::size_t selectedCount_ = 0;
+    std::size_t firstSelected_ = 0;
+    std::size_t skipFrom_ = 1;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    std::size_t column_ = 0;
+    bool lineHasBytes_ = false;
+    std::uint64_t lineNumber_ = 0;
+    bool failed_ = false;
+};
+
+struct SourceFile {
+    std::FILE* file = nullptr;
+    ~SourceFile()
+    {
+        if (file)
+            std::fclose(file);
+    }
+};
+
+// Fills the block as far as the file goes. False on a read error.
+bool ReadBlock(std::FILE* file, std::vector<char>& block, std::size_t blockBytes, std::size_t& got)
+{
+    got = std::fread(block.data(), 1, blockBytes, file);
+    return got == blockBytes || !std::ferror(file);
+}
+
+ExportResult Refusal(Message message)
+{
+    return { ExportStatus::Refused, std::move(message) };
+}
+
+} // namespace
+
+namespace detail {
+
+ExportResult ExportSelectedChannelsInBlocks(const std::filesystem::path& source,
+    const std::vector<bool>& selected, const OutputTarget& output, const Progress& progress,
+    std::size_t blockBytes, std::size_t outputBytes)
+{
+    blockBytes = std::max<std::size_t>(blockBytes, 1);
+    const std::filesystem::path outputName = output.standardOutput ? std::filesystem::path("-") : output.path;
+    // Opening the output with O_TRUNC semantics would empty the source itself.
+    if (!output.standardOutput && NamesSourceFile(output.path, source))
+        return Refusal(messages::SourceOverwrite());
+
+    // The source is opened and its first block read before anything is created.
+    SourceFile in;
+    std::uint64_t total = 0;
+    in.file = filesystem::OpenRegularFileForReading(source, total);
+    if (!in.file)
+        return Refusal(messages::SourceReadFailed(source));
+    std::setvbuf(in.file, nullptr, _IONBF, 0);
+    // A small file needs no large block; one byte more than its size lets
+    // the first read see the end of the file.
+    if (total < blockBytes)
+        blockBytes = static_cast<std::size_t>(total) + 1;
+    std::vector<char> block(blockBytes + kScanSlack, 0);
+    std::size_t got = 0;
+    if (!ReadBlock(in.file, block, blockBytes, got))
+        return Refusal(messages::SourceReadFailed(source));
+
+    OutputFile out;
+    if (!out.Open(output))
+        return Refusal(messages::OutputWriteFailed(outputName));
+    ColumnExtractor extractor(selected, out, outputBytes);
+    std::uint64_t done = 0;
+    for (;;) {
+        done += got;
+        bool ended = got < blockBytes;
+        // A Ctrl-Z ends the text: nothing behind it is copied.
+        std::size_t size = got;
+        if (const void* ctrlZ = std::memchr(block.data(), kCtrlZ, got)) {
+            size = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - block.data());
+            ended = true;
+        }
+        extractor.Block(block.data(), size);
+        if (extractor.Failed()) {
+            out.Abandon();
+            return Refusal(messages::OutputWriteFailed(outputName));
+        }
+        if (progress && !progress(done, std::max(total, done))) {
+            out.Abandon();
+            return { ExportStatus::Cancelled, std::nullopt };
+        }
+        if (ended)
+            break;
+        if (!ReadBlock(in.file, block, blockBytes, got)) {
+            out.Abandon();
+            return Refusal(messages::SourceReadFailed(source));
+        }
+    }
+    if (!extractor.Finish() || !out.Commit()) {
+        out.Abandon();
+        return Refusal(messages::OutputWriteFailed(outputName));
+    }
+    return { ExportStatus::Done, std::nullopt };
+}
+
+} // namespace detail
+
+ExportResult ExportSelectedChannels(const std::filesystem::path& source, const std::vector<bool>& selected,
+    const OutputTarget& output, const Progress& progress)
+{
+    return detail::ExportSelectedChannelsInBlocks(
+        source, selected, output, progress, detail::kExportBlockBytes, detail::kExportOutputBytes);
+}
+
+} // namespace quillon
