@@ -144,6 +144,43 @@ TEST_F(CliFaults, FullStandardOutputIsRefused)
     }
 }
 
+// A command whose standard output was closed by its caller ("cmd >&-"):
+// every write to it fails, which must not pass for success either.
+TEST_F(CliFaults, ClosedStandardOutputIsRefused)
+{
+    const std::vector<std::vector<std::string>> commandLines = {
+        Arguments(kCommands[0], "-"),
+        Arguments(kCommands[1], "-"),
+        { "channels", source().string() },
+    };
+    for (const auto& arguments : commandLines) {
+        SCOPED_TRACE(arguments[0]);
+        TempDir capture;
+        const std::string errPath = (capture / "stderr").string();
+        const std::string program = QUILLON_CLI;
+        std::vector<std::string> copies = arguments;
+        std::vector<char*> argv { const_cast<char*>(program.c_str()) };
+        for (std::string& argument : copies)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err < 0 || dup2(err, 2) < 0)
+                _exit(127);
+            close(1);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(ReadFileBytes(errPath), messages::OutputWriteFailed("-").text + "\n");
+    }
+}
+
 TEST_F(CliFaults, SourceGoneOrAFolderIsRefusedBeforeAnythingIsWritten)
 {
     const fs::path output = folder_ / "out.csv";
