@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -22,6 +23,7 @@ void SetUpApplication(QApplication& application)
 {
     InitialiseResources();
     QApplication::setApplicationName(QStringLiteral("Quilln Ver3.7"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon/icon.png")));
 
     // Our users' machines have "ＭＳ Ｐゴシック"; elsewhere the proportional
     // gothic of IPA or Noto takes its place, so one face draws every glyph.

@@ -114,6 +114,19 @@ void SetLabelText(QLabel& label, const QString& text)
     FitLabel(label);
 }
 
+// The right edges of the two halves: the channel grid's and the formula grid's.
+constexpr int kLeftHalfEnd = 465;
+constexpr int kRightHalfEnd = 1117;
+
+// A file name or memo that is wider than the space to the end of its half is
+// shortened in the middle, so it never runs into the other half's texts; the
+// window keeps the whole name for the exports.
+void SetNameLabel(QLabel& label, const QString& text, int rightEdge)
+{
+    const QString shown = label.fontMetrics().elidedText(text, Qt::ElideMiddle, rightEdge - label.x());
+    SetLabelText(label, shown);
+}
+
 QTableWidget* MakeGrid(
     QWidget* parent, const char* name, const QStringList& headings, const QList<int>& widths, int rows)
 {
@@ -428,7 +441,7 @@ bool TForm1::OpenDataFile(const QString& name)
     }
     channels_ = std::move(result.header.table);
     sourcePath_ = ToPath(fullName);
-    SetLabelText(*Label2, ShownPath(fullName));
+    SetNameLabel(*Label2, ShownPath(fullName), kLeftHalfEnd);
 
     const int count = channels_.DataChannelCount;
     StringGrid1->setRowCount(0);
@@ -619,8 +632,8 @@ bool TForm1::LoadConfigurationFile(const QString& name)
         return false;
     }
     formulas_ = std::move(result.table);
-    SetLabelText(*Label10, ShownPath(fullName));
-    SetLabelText(*Label11, FromCp932(result.memo));
+    SetNameLabel(*Label10, ShownPath(fullName), kRightHalfEnd);
+    SetNameLabel(*Label11, FromCp932(result.memo), kRightHalfEnd);
 
     const int count = static_cast<int>(result.listing.size());
     StringGrid2->setRowCount(0);
@@ -652,7 +665,7 @@ void TForm1::Button7Click()
           });
     switch (result.status) {
     case quillon::ExportStatus::Done:
-        SetLabelText(*Label12, ShownPath(FromPath(*output)));
+        SetNameLabel(*Label12, ShownPath(FromPath(*output)), kRightHalfEnd);
         break;
     case quillon::ExportStatus::Refused:
         if (result.message)

@@ -218,6 +218,30 @@ TEST_F(ConversionTest, OpeningAnotherDataFileKeepsTheFormulasAndTheConversion)
     EXPECT_EQ(form->Label11->text(), QStringLiteral("試験A"));
 }
 
+TEST_F(ConversionTest, ConversionRefusesFormulasBeyondTheDataFileOpenNow)
+{
+    LoadFixtureConfiguration();
+    const std::filesystem::path narrow = dir / "two-channels.csv";
+    WriteFileBytes(narrow, "1CH,2CH\r\nA,B\r\n,\r\nkN,mm\r\n1,2\r\n");
+    Open(narrow);
+    seam.saveAnswers.push_back(Q(dir / "out.csv"));
+    form->Button7Click();
+    EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::ChannelError()) });
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
+    EXPECT_TRUE(form->Label12->text().isEmpty());
+}
+
+TEST_F(ConversionTest, SourceGoneSinceItWasOpenedIsReportedAndNothingIsCreated)
+{
+    LoadFixtureConfiguration();
+    std::filesystem::remove(source);
+    seam.saveAnswers.push_back(Q(dir / "out.csv"));
+    form->Button7Click();
+    EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SourceReadFailed(source)) });
+    EXPECT_EQ(dir.Entries(), std::vector<std::string> { "load-test-config.txt" });
+    EXPECT_TRUE(form->Label12->text().isEmpty());
+}
+
 // A source large enough to be read in several blocks, so the export reports
 // its progress more than twice.
 std::string LargeSource()

@@ -125,3 +125,36 @@ TEST_F(WindowTest, OpeningAnotherFileReplacesTheGridAndClearsTheMarks)
 
 } // namespace
 } // namespace quillon::ui::test
+
+namespace quillon::ui::test {
+namespace {
+
+// A name wider than the left half is shortened in the middle on the screen;
+// the exports still read the whole name.
+TEST_F(WindowTest, LongFileNameIsShortenedOnScreenButKeptWhole)
+{
+    std::filesystem::path folder = dir.path();
+    for (int level = 0; level < 4; ++level)
+        folder /= "とても長いフォルダの名前がここに続きますとても長いフォルダの名前";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "load-test.csv";
+    std::filesystem::copy_file(Fixture("load-test.csv"), path);
+    Open(path);
+
+    EXPECT_TRUE(seam.warnings.empty());
+    const QString shown = form->Label2->text();
+    EXPECT_NE(shown, Q(path));
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("load-test.csv")));
+    EXPECT_LE(form->Label2->geometry().right(), 465);
+    EXPECT_EQ(form->SourcePath(), path);
+
+    form->Button5Click();
+    seam.saveAnswers.push_back(Q(dir / "all.csv"));
+    form->Button3Click();
+    EXPECT_TRUE(seam.warnings.empty());
+    EXPECT_EQ(ReadFileBytes(dir / "all.csv"), ReadFileBytes(path));
+}
+
+} // namespace
+} // namespace quillon::ui::test
