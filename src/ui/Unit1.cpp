@@ -534,11 +534,13 @@ void TForm1::Button3Click()
         = ChooseOutput(FileDialogRequest { QString(), kDataFilter, true });
     if (!output)
         return;
+    // The export works on its own copies: the window repaints while it runs.
+    const std::filesystem::path source = sourcePath_;
     const std::vector<bool> marks = selection_.Marks();
     const quillon::ExportResult result = RunExport(
         QStringLiteral("選択チャンネルを保存しています…"), [&](const quillon::Progress& progress) {
             return quillon::ExportSelectedChannels(
-                sourcePath_, marks, quillon::OutputTarget::File(*output), progress);
+                source, marks, quillon::OutputTarget::File(*output), progress);
         });
     if (result.status == quillon::ExportStatus::Refused && result.message)
         ShowMessage(*result.message);
@@ -658,10 +660,13 @@ void TForm1::Button7Click()
         = ChooseOutput(FileDialogRequest { QString(), kConvertedFilter, true });
     if (!output)
         return;
+    const std::filesystem::path source = sourcePath_;
+    const int channelCount = channels_.DataChannelCount;
+    const quillon::FormulaTable formulas = formulas_;
     const quillon::ExportResult result
         = RunExport(QStringLiteral("変換データを保存しています…"), [&](const quillon::Progress& progress) {
-              return quillon::ExportConvertedFile(sourcePath_, channels_.DataChannelCount, formulas_,
-                  quillon::OutputTarget::File(*output), progress);
+              return quillon::ExportConvertedFile(
+                  source, channelCount, formulas, quillon::OutputTarget::File(*output), progress);
           });
     switch (result.status) {
     case quillon::ExportStatus::Done:
@@ -709,6 +714,9 @@ void TForm1::N6Click()
 
 void TForm1::OpenFile(const QString& name)
 {
+    // Nothing is loaded while an export reads the loaded file.
+    if (exporting_)
+        return;
     if (IsConfigurationFile(name))
         LoadConfigurationFile(name);
     else
