@@ -20,7 +20,9 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -190,6 +192,36 @@ TEST_F(UsageWindow, ShowsTheTitleTheCloseButtonAndTheHelpTextInTheirPlaces)
     EXPECT_EQ(memo.toPlainText(), guide);
 
     EXPECT_EQ(window.Image1->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), ResourcePicture());
+}
+
+// The picture is drawn in the sixteen colours of the classic palette, and the
+// icon is the same drawing at a size a task bar can show sharply.
+TEST(ProgramPictures, PictureIs32By32InTheClassicSixteenColoursAndTheIconIsLarger)
+{
+    const QRgb classic[] = { 0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+        0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF };
+    const auto isClassic = [&](QRgb pixel) {
+        return std::find(std::begin(classic), std::end(classic), pixel & 0xFFFFFF) != std::end(classic);
+    };
+    const QImage picture = ResourcePicture();
+    ASSERT_EQ(picture.size(), QSize(32, 32));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            ASSERT_EQ(qAlpha(picture.pixel(x, y)), 255) << x << "," << y;
+            ASSERT_TRUE(isClassic(picture.pixel(x, y))) << x << "," << y;
+        }
+
+    const QImage icon = QImage(QStringLiteral(":/quillon/icon.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.width(), icon.height());
+    EXPECT_GE(icon.width(), 64);
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const QRgb pixel = icon.pixel(x, y);
+            if (qAlpha(pixel) != 0) {
+                ASSERT_TRUE(isClassic(pixel)) << x << "," << y;
+            }
+        }
 }
 
 TEST_F(AboutWindow, ShowingTwiceLeavesOneWindowInFront)
