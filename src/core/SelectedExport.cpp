@@ -5,6 +5,7 @@
 #include "SelectedExportDetail.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,38 @@
 namespace quillon {
 
 namespace {
+
+// For each byte value, the positions of its set bits in order.
+constexpr auto kBitsOfByte = [] {
+    std::array<std::array<unsigned char, 8>, 256> table {};
+    for (unsigned value = 0; value < 256; ++value) {
+        unsigned found = 0;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            if ((value >> bit) & 1)
+                table[value][found++] = static_cast<unsigned char>(bit);
+        }
+    }
+    return table;
+}();
+
+// The position of set bit number `index` (from 0, lowest first) of `bits`,
+// which has more set bits than `index`. Branch-free: byte sums of the bits,
+// their running totals by one multiplication, the byte where the total
+// passes `index`, and the bit inside that byte from a table.
+inline unsigned SelectBit(std::uint64_t bits, unsigned index)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    std::uint64_t sums = bits - ((bits >> 1) & 0x5555555555555555ULL);
+    sums = (sums & 0x3333333333333333ULL) + ((sums >> 2) & 0x3333333333333333ULL);
+    sums = (sums + (sums >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    const std::uint64_t totals = sums * ones; // byte i: set bits in bytes 0 to i (64 at most)
+    // High bit of byte i set when that total is `index` or less.
+    const std::uint64_t atOrBelow = ~((totals | highs) - (index + 1) * ones) & highs;
+    const auto byte = static_cast<unsigned>(((atOrBelow >> 7) * ones) >> 56);
+    const auto before = static_cast<unsigned>(((totals << 8) >> (8 * byte)) & 0xFF);
+    return 8 * byte + kBitsOfByte[(bits >> (8 * byte)) & 0xFF][index - before];
+}
 
 // The high bit of each byte of `word` that equals `byte`, exactly (no false
 // hits from borrows between bytes).
@@ -45,8 +78,8 @@ inline detail::FieldMasks ScanMasksWordwise(const char* p)
             std::uint64_t word;
             std::memcpy(&word, p + 8 * i, 8);
             masks.commas |= GatherHighBits(HighBitsWhereEqual(word, ',')) << (8 * i);
-            masks.lineEnds |= GatherHighBits(HighBitsWhereEqual(word, '\n') | HighBitsWhereEqual(word, '\r'))
-                << (8 * i);
+            masks.lineFeeds |= GatherHighBits(HighBitsWhereEqual(word, '\n')) << (8 * i);
+            masks.returns |= GatherHighBits(HighBitsWhereEqual(word, '\r')) << (8 * i);
         }
         return masks;
     }
@@ -63,10 +96,12 @@ inline detail::FieldMasks ScanMasks(const char* p)
     for (int i = 0; i < 4; ++i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
         const auto commas = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
-        const auto lineEnds = static_cast<std::uint32_t>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn))));
+        const auto lineFeeds = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+        const auto returns
+            = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriageReturn)));
         masks.commas |= static_cast<std::uint64_t>(commas) << (16 * i);
-        masks.lineEnds |= static_cast<std::uint64_t>(lineEnds) << (16 * i);
+        masks.lineFeeds |= static_cast<std::uint64_t>(lineFeeds) << (16 * i);
+        masks.returns |= static_cast<std::uint64_t>(returns) << (16 * i);
     }
     return masks;
 }
@@ -89,6 +124,11 @@ FieldMasks ScanFieldMasks(const char* p)
     return ScanMasks(p);
 }
 
+unsigned SelectSetBit(std::uint64_t bits, unsigned index)
+{
+    return SelectBit(bits, index);
+}
+
 FieldMasks ScanFieldMasksWordwise(const char* p)
 {
     return ScanMasksWordwise(p);
@@ -100,8 +140,10 @@ FieldMasks ScanFieldMasksBytewise(const char* p)
     for (int i = 0; i < 64; ++i) {
         if (p[i] == ',')
             masks.commas |= std::uint64_t { 1 } << i;
-        if (p[i] == '\n' || p[i] == '\r')
-            masks.lineEnds |= std::uint64_t { 1 } << i;
+        if (p[i] == '\n')
+            masks.lineFeeds |= std::uint64_t { 1 } << i;
+        if (p[i] == '\r')
+            masks.returns |= std::uint64_t { 1 } << i;
     }
     return masks;
 }
@@ -222,7 +264,12 @@ private:
     // The quick road, from a line start at `begin`; see the class comment.
     void WholeLines(const char* data, std::size_t begin, std::size_t size)
     {
+        // Locals only in the loops: every byte stored through `out` could
+        // otherwise alias a member, and the compiler would reload them all.
         char* const start = buffer_.get();
+        const unsigned char* const marks = selected_.data();
+        const std::size_t* const nextMarked = nextSelected_.data();
+        const std::size_t count = count_;
         char* out = start + used_;
         std::size_t column = 0;
         std::size_t lineStart = begin;
@@ -234,48 +281,73 @@ private:
             if (size - base < 64) { // bytes past the block are no part of it
                 const std::uint64_t inside = (std::uint64_t { 1 } << (size - base)) - 1;
                 window.commas &= inside;
-                window.lineEnds &= inside;
+                window.lineFeeds &= inside;
+                window.returns &= inside;
+            }
+            const std::size_t clamped = column < count ? column : count;
+            // A carriage return right before a line feed only shortens the
+            // line's last field; any other one splits a field in two.
+            std::uint64_t beforeLineFeed = window.lineFeeds >> 1;
+            if (size - base > 64 && data[base + 64] == '\n')
+                beforeLineFeed |= std::uint64_t { 1 } << 63;
+            if ((window.returns & ~beforeLineFeed) != 0) {
+                EntryByEntry(data, base, window, marks, count, out, column, lineStart, fieldStart);
+                continue;
             }
             // Each comma of the window ends the field of one column; when
             // none of those is marked and no line ends here, only the column
             // count and the start of the last field are of interest.
-            if (window.lineEnds == 0
+            if (window.lineFeeds == 0
                 && (window.commas == 0
-                    || (!IsSelected(column)
-                        && nextSelected_[Clamped(column)] >= column + CountBits(window.commas)))) {
+                    || (!marks[clamped] && nextMarked[clamped] >= column + CountBits(window.commas)))) {
                 if (window.commas != 0) {
                     column += CountBits(window.commas);
                     fieldStart = base + 64 - static_cast<std::size_t>(std::countl_zero(window.commas));
                 }
                 continue;
             }
-            for (std::uint64_t ends = window.commas | window.lineEnds; ends != 0; ends &= ends - 1) {
-                const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(ends));
-                const char byte = data[at];
-                const std::size_t length = at - fieldStart;
-                const bool marked = IsSelected(column);
-                char* fieldEnd;
-                if (length <= 16) {
-                    std::memcpy(out, data + fieldStart, 16);
-                    fieldEnd = out + length;
-                } else {
-                    fieldEnd = marked ? PutLong(out, data + fieldStart, length) : out;
+            // Line by line within the window: count the commas before the
+            // line feed, and find the ends of the marked fields among them.
+            std::uint64_t from = ~std::uint64_t { 0 };
+            for (;;) {
+                const std::uint64_t lineFeed = window.lineFeeds & from;
+                const std::uint64_t inLine
+                    = lineFeed != 0 ? (lineFeed & (0 - lineFeed)) - 1 : ~std::uint64_t { 0 };
+                const std::uint64_t commas = window.commas & from & inLine;
+                const std::size_t passed = CountBits(commas);
+                const std::size_t last = column + passed; // the column the window's last field belongs to
+                std::size_t marked = marks[column < count ? column : count] != 0
+                    ? column
+                    : nextMarked[column < count ? column : count];
+                for (; marked < last; marked = nextMarked[marked]) {
+                    const auto index = static_cast<unsigned>(marked - column);
+                    const std::size_t fieldEnd = base + SelectBit(commas, index);
+                    const std::size_t fieldBegin
+                        = index == 0 ? fieldStart : base + SelectBit(commas, index - 1) + 1;
+                    out = PutField(out, data + fieldBegin, fieldEnd - fieldBegin);
                 }
-                fieldStart = at + 1;
-                if (byte == '\n') {
-                    if (marked)
-                        out = fieldEnd;
-                    out = EndWholeLine(out, column, data + lineStart, at - lineStart);
-                    column = 0;
-                    lineStart = fieldStart;
-                    continue;
+                if (lineFeed == 0) {
+                    if (passed != 0) {
+                        column = last;
+                        fieldStart = base + 64 - static_cast<std::size_t>(std::countl_zero(commas));
+                    }
+                    break;
                 }
-                // A comma ends the field and moves to the next column; a
-                // carriage return is dropped and the field goes on.
-                const std::size_t comma = byte == ',' ? 1 : 0;
-                *fieldEnd = ',';
-                out = marked ? fieldEnd + comma : out;
-                column += comma;
+                const auto bit = static_cast<unsigned>(std::countr_zero(lineFeed));
+                const std::size_t at = base + bit;
+                if (passed != 0)
+                    fieldStart = base + SelectBit(commas, static_cast<unsigned>(passed - 1)) + 1;
+                column = last;
+                if (marked == last) {
+                    const std::size_t fieldEnd = at > fieldStart && data[at - 1] == '\r' ? at - 1 : at;
+                    out = PutLong(out, data + fieldStart, fieldEnd - fieldStart);
+                }
+                out = EndWholeLine(out, column, data + lineStart, at - lineStart);
+                column = 0;
+                lineStart = fieldStart = at + 1;
+                if (bit == 63)
+                    break;
+                from = ~std::uint64_t { 0 } << (bit + 1);
             }
         }
         // A line left open at the end of the block: the field-by-field road
@@ -289,6 +361,68 @@ private:
             lineHasBytes_ = column > 0 || !OnlyCarriageReturns(data + lineStart, size - lineStart);
         }
         used_ = static_cast<std::size_t>(out - start);
+    }
+
+    // A marked field and its comma; short ones are copied 16 bytes at once.
+    char* PutField(char* out, const char* bytes, std::size_t length)
+    {
+        if (length <= 16) {
+            std::memcpy(out, bytes, 16);
+            out[length] = ',';
+            return out + length + 1;
+        }
+        out = PutLong(out, bytes, length);
+        *out = ',';
+        return out + 1;
+    }
+
+    // A window with a carriage return inside a field: every comma, line
+    // feed and carriage return in turn. Each field is copied whether its
+    // column is marked or not; only the output position moves on for marked
+    // ones, so the loop has no branch that depends on the selection.
+    void EntryByEntry(const char* data, std::size_t base, const detail::FieldMasks& window,
+        const unsigned char* marks, std::size_t count, char*& outRef, std::size_t& columnRef,
+        std::size_t& lineStartRef, std::size_t& fieldStartRef)
+    {
+        char* out = outRef;
+        std::size_t column = columnRef;
+        std::size_t lineStart = lineStartRef;
+        std::size_t fieldStart = fieldStartRef;
+        for (std::uint64_t ends = window.commas | window.lineFeeds | window.returns; ends != 0;
+             ends &= ends - 1) {
+            const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(ends));
+            const char byte = data[at];
+            const std::size_t length = at - fieldStart;
+            // All ones for a marked column, else zero.
+            const std::size_t marked = 0 - static_cast<std::size_t>(marks[column < count ? column : count]);
+            if (byte == '\n') {
+                if (marked != 0) // a carriage return ending the previous window is not dropped yet
+                    out = PutLong(out, data + fieldStart,
+                        at > fieldStart && data[at - 1] == '\r' ? length - 1 : length);
+                out = EndWholeLine(out, column, data + lineStart, at - lineStart);
+                column = 0;
+                lineStart = fieldStart = at + 1;
+                continue;
+            }
+            // A comma ends the field and moves to the next column; a
+            // carriage return is dropped and the field goes on.
+            const std::size_t comma = byte == ',' ? 1 : 0;
+            if (length <= 16) {
+                std::memcpy(out, data + fieldStart, 16);
+                out[length] = ',';
+                out += (length + comma) & marked;
+            } else if (marked != 0) {
+                out = PutLong(out, data + fieldStart, length);
+                *out = ',';
+                out += comma;
+            }
+            column += comma;
+            fieldStart = at + 1;
+        }
+        outRef = out;
+        columnRef = column;
+        lineStartRef = lineStart;
+        fieldStartRef = fieldStart;
     }
 
     // The end of a line on the quick road: the current field was written
@@ -365,7 +499,8 @@ private:
     {
         // The 64-byte window of the source whose field ends are known.
         std::size_t base = begin;
-        detail::FieldMasks window;
+        std::uint64_t windowCommas = 0;
+        std::uint64_t windowLineEnds = 0; // line feeds and carriage returns
         bool loaded = false;
         std::size_t pos = begin;
         while (pos < end) {
@@ -383,17 +518,19 @@ private:
             }
             if (!loaded || pos >= base + 64) {
                 base = pos;
-                window = ScanMasks(data + base);
+                const detail::FieldMasks masks = ScanMasks(data + base);
+                windowCommas = masks.commas;
+                windowLineEnds = masks.lineFeeds | masks.returns;
                 if (end - base < 64) {
                     const std::uint64_t inside = (std::uint64_t { 1 } << (end - base)) - 1;
-                    window.commas &= inside;
-                    window.lineEnds &= inside;
+                    windowCommas &= inside;
+                    windowLineEnds &= inside;
                 }
                 loaded = true;
             }
             const std::uint64_t from = ~std::uint64_t { 0 } << (pos - base);
-            const std::uint64_t commas = window.commas & from;
-            const std::uint64_t lineEnds = window.lineEnds & from;
+            const std::uint64_t commas = windowCommas & from;
+            const std::uint64_t lineEnds = windowLineEnds & from;
             const std::size_t windowEnd = std::min(base + 64, end);
 
             if (column_ >= skipFrom_) {

@@ -19,11 +19,12 @@ inline constexpr std::size_t kExportBlockBytes = 1024 * 1024;
 inline constexpr std::size_t kExportOutputBytes = 1024 * 1024;
 
 // The bytes at which a field of a data file can end, in the 64 bytes from p:
-// bit i of `commas` is set when p[i] is a comma, bit i of `lineEnds` when it
-// is a line feed or a carriage return.
+// bit i of each mask is set when p[i] is a comma, a line feed or a carriage
+// return respectively.
 struct FieldMasks {
     std::uint64_t commas = 0;
-    std::uint64_t lineEnds = 0;
+    std::uint64_t lineFeeds = 0;
+    std::uint64_t returns = 0;
 
     bool operator==(const FieldMasks&) const = default;
 };
@@ -34,6 +35,10 @@ FieldMasks ScanFieldMasks(const char* p);
 FieldMasks ScanFieldMasksWordwise(const char* p);
 // The same, one byte at a time.
 FieldMasks ScanFieldMasksBytewise(const char* p);
+
+// The position of set bit number `index` (from 0, lowest first) of `bits`;
+// `bits` has more than `index` set bits.
+unsigned SelectSetBit(std::uint64_t bits, unsigned index);
 
 // ExportSelectedChannels with the source read in blocks of `blockBytes` and
 // the output gathered in up to `outputBytes` (64 or more) before each write.

@@ -288,6 +288,24 @@ TEST(SelectedExportTest, AFullDiskKeepsTheExistingOutputAndLeavesNoTemporary)
 }
 #endif
 
+TEST(SelectedExportTest, SelectsEverySetBitOfAWord)
+{
+    std::mt19937_64 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        // Sparse, dense and full words.
+        std::uint64_t bits = random();
+        if (round % 3 == 1)
+            bits |= random() | random();
+        else if (round % 3 == 2)
+            bits = round % 2 ? ~std::uint64_t { 0 } : bits & random() & random();
+        unsigned index = 0;
+        for (unsigned bit = 0; bit < 64; ++bit) {
+            if ((bits >> bit) & 1)
+                ASSERT_EQ(detail::SelectSetBit(bits, index++), bit) << std::hex << bits;
+        }
+    }
+}
+
 TEST(SelectedExportTest, FastFieldScanAgreesWithTheByteScan)
 {
     std::mt19937 random(1234);
@@ -301,6 +319,35 @@ TEST(SelectedExportTest, FastFieldScanAgreesWithTheByteScan)
         const detail::FieldMasks expected = detail::ScanFieldMasksBytewise(window);
         ASSERT_EQ(detail::ScanFieldMasks(window), expected);
         ASSERT_EQ(detail::ScanFieldMasksWordwise(window), expected);
+    }
+}
+
+TEST(SelectedExportTest, CarriageReturnsAndLineEndsAtEveryWindowPosition)
+{
+    // The source is scanned in 64-byte windows: put each pattern at every
+    // position of two windows, inside marked and unmarked fields.
+    const char* const patterns[] = { "\r\r", "\r\n", "\r,", ",\r", "\r\n\r\n", ",\n", "\n\r", ",,\r\n" };
+    const std::vector<bool> selections[] = { { true, true, true }, { true, false, false },
+        { false, true, false }, { false, false, true }, { false, true, true } };
+    std::error_code error;
+    test::TempDir dir(fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path());
+    for (const char* pattern : patterns) {
+        for (std::size_t offset = 0; offset < 140; ++offset) {
+            const std::string bytes
+                = "1," + std::string(offset, 'a') + pattern + "b,c\r\nd,e\n,\r\n1,2,3\r\n";
+            test::WriteFileBytes(dir / "source.csv", bytes);
+            for (const std::vector<bool>& selected : selections) {
+                const std::string expected = ReferenceExport(dir / "source.csv", selected);
+                for (std::size_t blockBytes : { std::size_t { 1 << 20 }, std::size_t { 100 } }) {
+                    SCOPED_TRACE(testing::PrintToString(bytes) + " block " + std::to_string(blockBytes));
+                    ASSERT_EQ(detail::ExportSelectedChannelsInBlocks(dir / "source.csv", selected,
+                                  OutputTarget::File(dir / "out.csv"), {}, blockBytes)
+                                  .status,
+                        ExportStatus::Done);
+                    ASSERT_EQ(test::ReadFileBytes(dir / "out.csv"), expected);
+                }
+            }
+        }
     }
 }
 
@@ -327,7 +374,11 @@ std::string RandomDataLines(std::mt19937& random, int lineCount, int columnCount
         for (int field = 0; field < fields; ++field) {
             if (field > 0)
                 bytes += ',';
-            const int length = static_cast<int>(random() % (random() % 20 == 0 ? 80 : 12));
+            // Some lines of mostly empty fields: many commas in one window.
+            const int length = static_cast<int>(random()
+                % (random() % 20 == 0   ? 80
+                        : line % 3 == 0 ? 2
+                                        : 12));
             for (int i = 0; i < length; ++i)
                 bytes += random() % 200 == 0 ? "\r" : pieces[random() % std::size(pieces)];
         }
@@ -353,7 +404,7 @@ TEST(SelectedExportTest, StreamingMatchesTheLineByLineReferenceOnRandomFiles)
             bytes = RandomBytes(random, static_cast<int>(random() % (round % 8 == 0 ? 1500 : 120)));
             selected.resize(random() % 10);
         } else {
-            const int columns = 1 + static_cast<int>(random() % 40);
+            const int columns = 1 + static_cast<int>(random() % (round % 3 == 0 ? 120 : 40));
             bytes = RandomDataLines(random, static_cast<int>(random() % 60), columns);
             selected.resize(columns);
         }
