@@ -11,14 +11,25 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLON_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLON_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace quillon::test {
 namespace {
@@ -253,6 +264,75 @@ TEST_F(CliFaults, InterruptedCommandLeavesNoTemporaryFile)
             EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
     }
+}
+
+// A file of gigabytes without a line feed (a disk image, a file of zero
+// bytes picked by mistake) is one line to the line reader. Reading it must
+// end in a refusal when memory runs out, never in an uncaught exception. The
+// command runs with its address space limited to 256 MiB and meets a line of
+// 1 GiB; the files are sparse and cost no disk.
+TEST_F(CliFaults, LineLargerThanMemoryIsRefusedNotACrash)
+{
+#ifdef QUILLON_ADDRESS_SANITIZER
+    GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#else
+    const auto sparse = [](const fs::path& path, const std::string& head, off_t size) {
+        WriteFileBytes(path, head);
+        ASSERT_EQ(truncate(path.c_str(), size), 0);
+    };
+    const off_t oneGiB = off_t { 1 } << 30;
+    const fs::path huge = folder_ / "huge.csv";
+    const fs::path hugeConfig = folder_ / "huge-config.txt";
+    const fs::path hugeData = folder_ / "huge-data.csv";
+    sparse(huge, "", oneGiB);
+    sparse(hugeConfig, kMagic + "\r\nmemo\r\n", oneGiB);
+    sparse(hugeData, DataFile(2), oneGiB);
+
+    struct Case {
+        std::vector<std::string> arguments;
+        Message message;
+    };
+    const fs::path output = folder_ / "out.csv";
+    const Case cases[] = {
+        { { "channels", huge.string() }, messages::DataFileOpenFailed(huge) },
+        { { "formulas", hugeConfig.string(), source().string() },
+            messages::ConfigurationOpenFailed(hugeConfig) },
+        { { "convert", (folder_ / "config.txt").string(), hugeData.string(), output.string() },
+            messages::SourceReadFailed(hugeData) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        TempDir capture;
+        const std::string errPath = (capture / "stderr").string();
+        const std::string program = QUILLON_CLI;
+        std::vector<std::string> copies = c.arguments;
+        std::vector<char*> argv { const_cast<char*>(program.c_str()) };
+        for (std::string& argument : copies)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int out = open("/dev/null", O_WRONLY);
+            if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0)
+                _exit(127);
+            const rlimit limit { rlim_t { 256 } << 20, rlim_t { 256 } << 20 };
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(127);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+        }
+        EXPECT_EQ(ReadFileBytes(errPath), c.message.text + "\n");
+        EXPECT_FALSE(fs::exists(output));
+    }
+#endif
 }
 
 } // namespace

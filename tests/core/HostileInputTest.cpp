@@ -16,13 +16,27 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLON_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLON_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace quillon {
 namespace {
@@ -322,8 +336,9 @@ TEST_F(Hostile, SingleLineOf50MegabytesWithoutLineEnd)
     const std::uint64_t growth = PeakMemory::GrowthDuring(
         [&] { result = ExportSelectedChannels(source(), selected, OutputTarget::File(output())); });
     EXPECT_EQ(result.status, ExportStatus::Done);
-    if (PeakMemory::Available())
+    if (PeakMemory::Available()) {
         EXPECT_LT(growth, 16u * 1024 * 1024) << "the extraction held the line instead of streaming it";
+    }
     EXPECT_TRUE(ReadFileBytes(output()) == line + "\r\n");
 
     EXPECT_EQ(Convert(kMagic + "\r\nmemo\r\nT,1\r\n"), "1CH\r\n\r\n\r\n\r\n");
@@ -342,9 +357,10 @@ TEST_F(Hostile, DataLineOf50MegabytesWithoutLineEnd)
     const std::uint64_t extractionGrowth = PeakMemory::GrowthDuring(
         [&] { result = ExportSelectedChannels(source(), selected, OutputTarget::File(output())); });
     EXPECT_EQ(result.status, ExportStatus::Done);
-    if (PeakMemory::Available())
+    if (PeakMemory::Available()) {
         EXPECT_LT(extractionGrowth, 16u * 1024 * 1024)
             << "the extraction held the line instead of streaming it";
+    }
     EXPECT_TRUE(ReadFileBytes(output()) == "2CH\r\nB\r\nm\r\nmm\r\n" + value + "\r\n");
 
     // The conversion may hold one whole line; it must not hold more.
@@ -352,8 +368,9 @@ TEST_F(Hostile, DataLineOf50MegabytesWithoutLineEnd)
     const std::uint64_t conversionGrowth
         = PeakMemory::GrowthDuring([&] { converted = Convert(kMagic + "\r\nmemo\r\nT,1\r\nT,2\r\n"); });
     EXPECT_EQ(converted, "1CH,2CH\r\nA,B\r\n,\r\nkN,mm\r\n1.500000,2.000000\r\n");
-    if (PeakMemory::Available())
+    if (PeakMemory::Available()) {
         EXPECT_LT(conversionGrowth, 4 * size);
+    }
     RecordProperty("conversion_peak_growth_bytes", std::to_string(conversionGrowth));
     RecordProperty("extraction_peak_growth_bytes", std::to_string(extractionGrowth));
     std::printf("peak memory growth on a 50 MB line: extraction %llu KiB, conversion %llu KiB\n",
@@ -456,6 +473,83 @@ TEST_F(Hostile, DoubleByteNamesCutAtByte49)
     EXPECT_EQ(Convert(kMagic + "\r\nmemo\r\nT,1\r\nT,3,A" + a30 + "\r\n"),
         "1CH,2CH\r\n" + a30.substr(0, 48) + ",A" + a30.substr(0, 48)
             + "\r\n,m\r\nkN,mm\r\n1.000000,3.000000\r\n");
+}
+
+// A line larger than the memory there is (gigabytes without a line feed: a
+// disk image, a file of zero bytes) must end in the reader's refusal, not in
+// an uncaught exception that takes the window down. Each reader runs in a
+// child process whose address space is limited to 256 MiB, on a sparse file
+// of 1 GiB; the child's exit status says which way it ended.
+TEST_F(Hostile, LineLargerThanMemoryIsRefusedNotACrash)
+{
+#ifdef QUILLON_ADDRESS_SANITIZER
+    GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#else
+    const off_t oneGiB = off_t { 1 } << 30;
+    const auto sparse = [&](const std::filesystem::path& path, const std::string& head) {
+        WriteFileBytes(path, head);
+        return truncate(path.c_str(), oneGiB) == 0;
+    };
+    const auto huge = folder_ / "huge.csv";
+    const auto hugeConfig = folder_ / "huge-config.txt";
+    const auto hugeData = folder_ / "huge-data.csv";
+    ASSERT_TRUE(sparse(huge, ""));
+    ASSERT_TRUE(sparse(hugeConfig, kMagic + "\r\nmemo\r\n"));
+    ASSERT_TRUE(sparse(hugeData, "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n1,2\r\n"));
+    ChannelTable channels;
+    channels.DataChannelCount = 2;
+    channels.PointName = { "A", "B" };
+    channels.ChannelMemo = { "m", "m" };
+    channels.ChannelUnit = { "kN", "mm" };
+    FormulaTable table(1);
+    table[0].Kind = 'T';
+    table[0].Ch1 = 1;
+
+    struct Case {
+        const char* name;
+        std::function<bool()> refused; // true when the expected message came back
+    };
+    const Case cases[] = {
+        { "header reader",
+            [&] { return ReadDataFileHeader(huge).error == messages::DataFileOpenFailed(huge); } },
+        { "configuration loader",
+            [&] {
+                return LoadConfiguration(hugeConfig, channels).error
+                    == messages::ConfigurationOpenFailed(hugeConfig);
+            } },
+        { "conversion",
+            [&] {
+                const ExportResult result
+                    = ExportConvertedFile(hugeData, 2, table, OutputTarget::File(folder_ / "out.csv"));
+                return result.status == ExportStatus::Refused
+                    && result.message == messages::SourceReadFailed(hugeData)
+                    && !std::filesystem::exists(folder_ / "out.csv");
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit { rlim_t { 256 } << 20, rlim_t { 256 } << 20 };
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(3);
+            // An exception escaping the reader would end the window; here it
+            // is caught only to tell it apart in the exit status.
+            try {
+                _exit(c.refused() ? 0 : 1);
+            } catch (const std::exception&) {
+                _exit(2);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "1: came back without the expected refusal, 2: an exception escaped, 3: no memory limit";
+    }
+#endif
 }
 
 } // namespace
