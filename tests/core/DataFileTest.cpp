@@ -167,6 +167,22 @@ TEST(DataFileTest, FilesThatCannotBeReadGiveTheirMessage)
         "データファイルにデータがありません　　　\n" + messages::DisplayPath(dir / "empty.csv"));
 }
 
+TEST(DataFileTest, LoadsTheSampleDataFile)
+{
+    const DataFileHeaderResult result
+        = ReadDataFileHeader(std::filesystem::path(QUILLON_SAMPLES) / u8"載荷試験サンプル.csv");
+    ASSERT_FALSE(result.error.has_value());
+    const DataFileHeader& header = result.header;
+    ASSERT_EQ(header.table.DataChannelCount, 20);
+    EXPECT_EQ(header.rows[0],
+        (ChannelGridRow { "   1", "1CH", SAIKA "\x93\x5F" NI JU, // 載荷点荷重
+            "\x83\x8D\x81\x5B\x83\x68\x83\x5A\x83\x8B LC-500kN", "kN", "" }));
+    EXPECT_EQ(header.rows[11][1], "12CH");
+    EXPECT_EQ(header.table.ChannelUnit[11], "\x83\xCA"); // μ
+    EXPECT_EQ(header.rows[19][0], "  20");
+    EXPECT_EQ(header.table.ChannelUnit[19], "s");
+}
+
 TEST(DataFileTest, TableNumbersAreRightAlignedInFour)
 {
     EXPECT_EQ(TableNumberText(1), "   1");
