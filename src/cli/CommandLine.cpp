@@ -61,8 +61,8 @@ OUTPUT:
   full stop gets ".csv" appended ("run1" writes run1.csv; "run1.txt" and
   "run1." stay as they are). SOURCE itself is refused, however it is
   written (other letter case, a relative path, a link). An existing file is
-  replaced, and only once the new file is complete: a refused or failed
-  command leaves it as it was.
+  replaced, and only once the new file is complete: a refused, failed or
+  interrupted (Ctrl-C) command leaves it as it was.
 
 Texts are shown in UTF-8; files are read and written as code page 932
 bytes and never re-encoded. Nothing is printed while a command works.
