@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -340,6 +341,34 @@ TEST_F(ConvertedExport, AgreesWithTheTrimmedSplitOnRandomLines)
     }
     ExpectDone(Export(kSourceHeader + data, table, 20));
     EXPECT_EQ(DataLines(), expected);
+}
+
+// The sample configuration the usage text points to must load against the
+// sample data file, use every kind, and convert it into numbers throughout.
+TEST_F(ConvertedExport, SampleConfigurationConvertsTheSampleDataFile)
+{
+    const std::filesystem::path samples = QUILLON_SAMPLES;
+    // Paths from UTF-8 text, so that they name the same files on Windows.
+    const std::filesystem::path data = samples / std::filesystem::path(u8"載荷試験サンプル.csv");
+    const std::filesystem::path configuration = samples / std::filesystem::path(u8"構成サンプル.txt");
+    const DataFileHeaderResult header = ReadDataFileHeader(data);
+    ASSERT_FALSE(header.error) << header.error->text;
+    const ConfigurationResult loaded = LoadConfiguration(configuration, header.header.table);
+    ASSERT_FALSE(loaded.error) << loaded.error->text;
+    EXPECT_LE(loaded.table.size(), 16u); // the graphing program takes 16 channels
+    std::string kinds;
+    for (const FormulaRow& row : loaded.table) {
+        if (kinds.find(row.Kind) == std::string::npos)
+            kinds += row.Kind;
+    }
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, "CDMNPQRSTVXY");
+
+    ExpectDone(ExportConvertedFile(
+        data, header.header.table.DataChannelCount, loaded.table, OutputTarget::File(output())));
+    const std::string lines = DataLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 400);
+    EXPECT_EQ(lines.find_first_not_of("0123456789.-,\r\n"), std::string::npos);
 }
 
 TEST(AppendResultCell, PrintsSixDecimalsOrTheZeroDenominator)
