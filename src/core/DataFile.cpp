@@ -5,6 +5,7 @@
 #include "TextSlot.h"
 
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 namespace quillon {
@@ -16,7 +17,9 @@ std::string TableNumberText(int number)
     return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
-DataFileHeaderResult ReadDataFileHeader(const std::filesystem::path& path)
+namespace {
+
+DataFileHeaderResult ReadHeader(const std::filesystem::path& path)
 {
     DataFileHeaderResult result;
     LineReader reader;
@@ -62,6 +65,21 @@ DataFileHeaderResult ReadDataFileHeader(const std::filesystem::path& path)
             std::string(fields[1][i]), std::string(fields[2][i]), std::string(fields[3][i]), std::string() });
     }
     return result;
+}
+
+} // namespace
+
+DataFileHeaderResult ReadDataFileHeader(const std::filesystem::path& path)
+{
+    // Header lines are copied whole; lines too large for the memory left
+    // make the file unreadable, like any other read failure.
+    try {
+        return ReadHeader(path);
+    } catch (const std::bad_alloc&) {
+        DataFileHeaderResult result;
+        result.error = messages::DataFileOpenFailed(path);
+        return result;
+    }
 }
 
 } // namespace quillon

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace quillon {
 
@@ -73,8 +74,16 @@ bool LineReader::Next(std::string_view& line)
             begin_ = 0;
         }
         scanned = end_;
-        if (end_ == buffer_.size())
-            buffer_.resize(buffer_.size() * 2);
+        if (end_ == buffer_.size()) {
+            // A line is held whole; one larger than the memory left is a
+            // read failure, not the end of the program.
+            try {
+                buffer_.resize(buffer_.size() * 2);
+            } catch (const std::bad_alloc&) {
+                failed_ = true;
+                return false;
+            }
+        }
         if (!Fill())
             return false;
     }
