@@ -167,6 +167,18 @@ QTableWidgetItem* MakeCell(const QString& text)
     return item;
 }
 
+// A cell showing a text from a file. A text wider than its column is cut
+// off at the column's edge; pointing at the cell then shows it whole.
+QTableWidgetItem* MakeTextCell(const QTableWidget& grid, int column, std::string_view bytes)
+{
+    const QString text = FromCp932(bytes);
+    QTableWidgetItem* item = MakeCell(text);
+    constexpr int kCellMargins = 8;
+    if (grid.fontMetrics().horizontalAdvance(text) + kCellMargins > grid.columnWidth(column))
+        item->setToolTip(text);
+    return item;
+}
+
 // True when field 0 of the file's first line is the configuration magic.
 bool IsConfigurationFile(const QString& name)
 {
@@ -449,7 +461,8 @@ bool TForm1::OpenDataFile(const QString& name)
     for (int row = 0; row < count; ++row) {
         const quillon::ChannelGridRow& cells = result.header.rows[static_cast<std::size_t>(row)];
         for (int column = 0; column < 6; ++column)
-            StringGrid1->setItem(row, column, MakeCell(FromCp932(cells[static_cast<std::size_t>(column)])));
+            StringGrid1->setItem(
+                row, column, MakeTextCell(*StringGrid1, column, cells[static_cast<std::size_t>(column)]));
     }
     StringGrid1->scrollToTop();
 
@@ -643,7 +656,8 @@ bool TForm1::LoadConfigurationFile(const QString& name)
     for (int row = 0; row < count; ++row) {
         const quillon::FormulaListingRow& cells = result.listing[static_cast<std::size_t>(row)];
         for (int column = 0; column < 4; ++column)
-            StringGrid2->setItem(row, column, MakeCell(FromCp932(cells[static_cast<std::size_t>(column)])));
+            StringGrid2->setItem(
+                row, column, MakeTextCell(*StringGrid2, column, cells[static_cast<std::size_t>(column)]));
     }
     StringGrid2->scrollToTop();
 

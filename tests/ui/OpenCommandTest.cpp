@@ -123,12 +123,6 @@ TEST_F(WindowTest, OpeningAnotherFileReplacesTheGridAndClearsTheMarks)
     EXPECT_EQ(form->Label2->text(), Q(smaller));
 }
 
-} // namespace
-} // namespace quillon::ui::test
-
-namespace quillon::ui::test {
-namespace {
-
 // A name wider than the left half is shortened in the middle on the screen;
 // the exports still read the whole name.
 TEST_F(WindowTest, LongFileNameIsShortenedOnScreenButKeptWhole)
@@ -154,6 +148,16 @@ TEST_F(WindowTest, LongFileNameIsShortenedOnScreenButKeptWhole)
     form->Button3Click();
     EXPECT_TRUE(seam.warnings.empty());
     EXPECT_EQ(ReadFileBytes(dir / "all.csv"), ReadFileBytes(path));
+}
+
+TEST_F(WindowTest, TextWiderThanItsColumnIsShownWholeWhenPointedAt)
+{
+    const std::filesystem::path path = dir / "wide.csv";
+    WriteFileBytes(path, Sjis("1CH,2CH\r\n荷重,変位計 DP-01 東側柱脚の水平変位\r\n,\r\nkN,mm\r\n"));
+    Open(path);
+    EXPECT_EQ(Cell(form->StringGrid1, 1, 2), QStringLiteral("変位計 DP-01 東側柱脚の水平変位"));
+    EXPECT_EQ(form->StringGrid1->item(1, 2)->toolTip(), QStringLiteral("変位計 DP-01 東側柱脚の水平変位"));
+    EXPECT_TRUE(form->StringGrid1->item(0, 2)->toolTip().isEmpty());
 }
 
 } // namespace
