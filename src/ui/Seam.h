@@ -11,7 +11,7 @@ namespace quillon::ui {
 
 struct FileDialogRequest {
     QString caption;
-    QString filter;            // Qt form: "CSVファイル(*.csv);;すべて(*.*)"
+    QString filter; // Qt form: "CSVファイル(*.csv);;すべて(*.*)"
     bool confirmOverwrite = false;
 };
 
