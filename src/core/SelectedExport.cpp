@@ -16,6 +16,22 @@
 #define QUILLON_HAVE_SSE2 1
 #endif
 
+// A second quick road for x86-64 processors with AVX2, BMI2 and POPCNT,
+// chosen when the program runs; GCC and Clang compile it from the same
+// source under a target option.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUILLON_HAVE_AVX2_ROAD 1
+#if defined(__clang__)
+#define QUILLON_BEGIN_AVX2_ROAD                                                                              \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2,bmi,bmi2,popcnt\"))), apply_to = function)")
+#define QUILLON_END_AVX2_ROAD _Pragma("clang attribute pop")
+#else
+#define QUILLON_BEGIN_AVX2_ROAD _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,bmi,bmi2,popcnt\")")
+#define QUILLON_END_AVX2_ROAD _Pragma("GCC pop_options")
+#endif
+#endif
+
 namespace quillon {
 
 namespace {
@@ -87,22 +103,29 @@ inline detail::FieldMasks ScanMasksWordwise(const char* p)
 
 #ifdef QUILLON_HAVE_SSE2
 
+// The 16 bits of one 16-byte compare, placed at `shift`.
+inline std::uint64_t MaskBits(__m128i hits, int shift)
+{
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hits))) << shift;
+}
+
 inline detail::FieldMasks ScanMasks(const char* p)
 {
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
     detail::FieldMasks masks;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        const auto commas = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
-        const auto lineFeeds = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
-        const auto returns
-            = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriageReturn)));
-        masks.commas |= static_cast<std::uint64_t>(commas) << (16 * i);
-        masks.lineFeeds |= static_cast<std::uint64_t>(lineFeeds) << (16 * i);
-        masks.returns |= static_cast<std::uint64_t>(returns) << (16 * i);
-    }
+    masks.commas = MaskBits(_mm_cmpeq_epi8(a, comma), 0) | MaskBits(_mm_cmpeq_epi8(b, comma), 16)
+        | MaskBits(_mm_cmpeq_epi8(c, comma), 32) | MaskBits(_mm_cmpeq_epi8(d, comma), 48);
+    masks.lineFeeds = MaskBits(_mm_cmpeq_epi8(a, lineFeed), 0) | MaskBits(_mm_cmpeq_epi8(b, lineFeed), 16)
+        | MaskBits(_mm_cmpeq_epi8(c, lineFeed), 32) | MaskBits(_mm_cmpeq_epi8(d, lineFeed), 48);
+    masks.returns = MaskBits(_mm_cmpeq_epi8(a, carriageReturn), 0)
+        | MaskBits(_mm_cmpeq_epi8(b, carriageReturn), 16) | MaskBits(_mm_cmpeq_epi8(c, carriageReturn), 32)
+        | MaskBits(_mm_cmpeq_epi8(d, carriageReturn), 48);
     return masks;
 }
 
@@ -118,11 +141,6 @@ inline detail::FieldMasks ScanMasks(const char* p)
 } // namespace
 
 namespace detail {
-
-FieldMasks ScanFieldMasks(const char* p)
-{
-    return ScanMasks(p);
-}
 
 unsigned SelectSetBit(std::uint64_t bits, unsigned index)
 {
@@ -161,16 +179,6 @@ constexpr std::size_t kScanSlack = 64;
 // fields, commas and the 16-byte copies of one window fit in it.
 constexpr std::size_t kOutputSlack = 512;
 
-// Bits set in a 64-bit word, without relying on a popcount instruction that
-// the baseline x86-64 processor lacks.
-inline unsigned CountBits(std::uint64_t x)
-{
-    x = x - ((x >> 1) & 0x5555555555555555ULL);
-    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<unsigned>((x * 0x0101010101010101ULL) >> 56);
-}
-
 bool OnlyCarriageReturns(const char* bytes, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
@@ -179,6 +187,12 @@ bool OnlyCarriageReturns(const char* bytes, std::size_t count)
     }
     return true;
 }
+
+class ColumnExtractor;
+
+// The quick road over the whole lines of a block from `begin` (a line start)
+// to `size`.
+using QuickRoad = void (*)(ColumnExtractor&, const char* data, std::size_t begin, std::size_t size);
 
 // Turns the source's bytes, block by block, into the output's bytes.
 //
@@ -200,11 +214,13 @@ bool OnlyCarriageReturns(const char* bytes, std::size_t count)
 // no marked field follows yet is taken back.
 class ColumnExtractor {
 public:
-    ColumnExtractor(const std::vector<bool>& selected, OutputFile& output, std::size_t outputBytes)
+    ColumnExtractor(
+        const std::vector<bool>& selected, OutputFile& output, std::size_t outputBytes, QuickRoad road)
         : output_(output)
         , count_(selected.size())
         , usable_(std::max<std::size_t>(outputBytes, 64))
         , buffer_(new char[usable_ + kOutputSlack]) // touched only as far as it fills
+        , road_(road)
     {
         // Index count_ stands for every column past the table: never marked.
         selected_.assign(count_ + 1, 0);
@@ -243,7 +259,7 @@ public:
             FieldByField(data, 0, pos);
         }
         if (pos < size)
-            WholeLines(data, pos, size);
+            road_(*this, data, pos, size);
     }
 
     // The end of the source: a last line without a line end still counts.
@@ -257,112 +273,10 @@ public:
 
     bool Failed() const { return failed_; }
 
-private:
+    // For the quick road (SelectedExportRoad.inc), compiled once for every
+    // processor and once for those with AVX2.
     std::size_t Clamped(std::size_t column) const { return column < count_ ? column : count_; }
     bool IsSelected(std::size_t column) const { return selected_[Clamped(column)] != 0; }
-
-    // The quick road, from a line start at `begin`; see the class comment.
-    void WholeLines(const char* data, std::size_t begin, std::size_t size)
-    {
-        // Locals only in the loops: every byte stored through `out` could
-        // otherwise alias a member, and the compiler would reload them all.
-        char* const start = buffer_.get();
-        const unsigned char* const marks = selected_.data();
-        const std::size_t* const nextMarked = nextSelected_.data();
-        const std::size_t count = count_;
-        char* out = start + used_;
-        std::size_t column = 0;
-        std::size_t lineStart = begin;
-        std::size_t fieldStart = begin;
-        for (std::size_t base = begin; base < size; base += 64) {
-            if (Room(out) == 0)
-                out = FlushKeepingLast(out);
-            detail::FieldMasks window = ScanMasks(data + base);
-            if (size - base < 64) { // bytes past the block are no part of it
-                const std::uint64_t inside = (std::uint64_t { 1 } << (size - base)) - 1;
-                window.commas &= inside;
-                window.lineFeeds &= inside;
-                window.returns &= inside;
-            }
-            const std::size_t clamped = column < count ? column : count;
-            // A carriage return right before a line feed only shortens the
-            // line's last field; any other one splits a field in two.
-            std::uint64_t beforeLineFeed = window.lineFeeds >> 1;
-            if (size - base > 64 && data[base + 64] == '\n')
-                beforeLineFeed |= std::uint64_t { 1 } << 63;
-            if ((window.returns & ~beforeLineFeed) != 0) {
-                EntryByEntry(data, base, window, marks, count, out, column, lineStart, fieldStart);
-                continue;
-            }
-            // Each comma of the window ends the field of one column; when
-            // none of those is marked and no line ends here, only the column
-            // count and the start of the last field are of interest.
-            if (window.lineFeeds == 0
-                && (window.commas == 0
-                    || (!marks[clamped] && nextMarked[clamped] >= column + CountBits(window.commas)))) {
-                if (window.commas != 0) {
-                    column += CountBits(window.commas);
-                    fieldStart = base + 64 - static_cast<std::size_t>(std::countl_zero(window.commas));
-                }
-                continue;
-            }
-            // Line by line within the window: count the commas before the
-            // line feed, and find the ends of the marked fields among them.
-            std::uint64_t from = ~std::uint64_t { 0 };
-            for (;;) {
-                const std::uint64_t lineFeed = window.lineFeeds & from;
-                const std::uint64_t inLine
-                    = lineFeed != 0 ? (lineFeed & (0 - lineFeed)) - 1 : ~std::uint64_t { 0 };
-                const std::uint64_t commas = window.commas & from & inLine;
-                const std::size_t passed = CountBits(commas);
-                const std::size_t last = column + passed; // the column the window's last field belongs to
-                std::size_t marked = marks[column < count ? column : count] != 0
-                    ? column
-                    : nextMarked[column < count ? column : count];
-                for (; marked < last; marked = nextMarked[marked]) {
-                    const auto index = static_cast<unsigned>(marked - column);
-                    const std::size_t fieldEnd = base + SelectBit(commas, index);
-                    const std::size_t fieldBegin
-                        = index == 0 ? fieldStart : base + SelectBit(commas, index - 1) + 1;
-                    out = PutField(out, data + fieldBegin, fieldEnd - fieldBegin);
-                }
-                if (lineFeed == 0) {
-                    if (passed != 0) {
-                        column = last;
-                        fieldStart = base + 64 - static_cast<std::size_t>(std::countl_zero(commas));
-                    }
-                    break;
-                }
-                const auto bit = static_cast<unsigned>(std::countr_zero(lineFeed));
-                const std::size_t at = base + bit;
-                if (passed != 0)
-                    fieldStart = base + SelectBit(commas, static_cast<unsigned>(passed - 1)) + 1;
-                column = last;
-                if (marked == last) {
-                    const std::size_t fieldEnd = at > fieldStart && data[at - 1] == '\r' ? at - 1 : at;
-                    out = PutLong(out, data + fieldStart, fieldEnd - fieldStart);
-                }
-                out = EndWholeLine(out, column, data + lineStart, at - lineStart);
-                column = 0;
-                lineStart = fieldStart = at + 1;
-                if (bit == 63)
-                    break;
-                from = ~std::uint64_t { 0 } << (bit + 1);
-            }
-        }
-        // A line left open at the end of the block: the field-by-field road
-        // takes it over.
-        if (lineStart < size) {
-            if (IsSelected(column))
-                out = PutLong(out, data + fieldStart, size - fieldStart);
-            else if (column > firstSelected_ && selectedCount_ > 0)
-                --out; // no marked field follows yet; the other road writes its comma in front of it
-            column_ = column;
-            lineHasBytes_ = column > 0 || !OnlyCarriageReturns(data + lineStart, size - lineStart);
-        }
-        used_ = static_cast<std::size_t>(out - start);
-    }
-
     // A marked field and its comma; short ones are copied 16 bytes at once.
     char* PutField(char* out, const char* bytes, std::size_t length)
     {
@@ -374,55 +288,6 @@ private:
         out = PutLong(out, bytes, length);
         *out = ',';
         return out + 1;
-    }
-
-    // A window with a carriage return inside a field: every comma, line
-    // feed and carriage return in turn. Each field is copied whether its
-    // column is marked or not; only the output position moves on for marked
-    // ones, so the loop has no branch that depends on the selection.
-    void EntryByEntry(const char* data, std::size_t base, const detail::FieldMasks& window,
-        const unsigned char* marks, std::size_t count, char*& outRef, std::size_t& columnRef,
-        std::size_t& lineStartRef, std::size_t& fieldStartRef)
-    {
-        char* out = outRef;
-        std::size_t column = columnRef;
-        std::size_t lineStart = lineStartRef;
-        std::size_t fieldStart = fieldStartRef;
-        for (std::uint64_t ends = window.commas | window.lineFeeds | window.returns; ends != 0;
-             ends &= ends - 1) {
-            const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(ends));
-            const char byte = data[at];
-            const std::size_t length = at - fieldStart;
-            // All ones for a marked column, else zero.
-            const std::size_t marked = 0 - static_cast<std::size_t>(marks[column < count ? column : count]);
-            if (byte == '\n') {
-                if (marked != 0) // a carriage return ending the previous window is not dropped yet
-                    out = PutLong(out, data + fieldStart,
-                        at > fieldStart && data[at - 1] == '\r' ? length - 1 : length);
-                out = EndWholeLine(out, column, data + lineStart, at - lineStart);
-                column = 0;
-                lineStart = fieldStart = at + 1;
-                continue;
-            }
-            // A comma ends the field and moves to the next column; a
-            // carriage return is dropped and the field goes on.
-            const std::size_t comma = byte == ',' ? 1 : 0;
-            if (length <= 16) {
-                std::memcpy(out, data + fieldStart, 16);
-                out[length] = ',';
-                out += (length + comma) & marked;
-            } else if (marked != 0) {
-                out = PutLong(out, data + fieldStart, length);
-                *out = ',';
-                out += comma;
-            }
-            column += comma;
-            fieldStart = at + 1;
-        }
-        outRef = out;
-        columnRef = column;
-        lineStartRef = lineStart;
-        fieldStartRef = fieldStart;
     }
 
     // The end of a line on the quick road: the current field was written
@@ -494,6 +359,24 @@ private:
         return out + 1;
     }
 
+    OutputFile& output_;
+    std::size_t count_; // columns of the table
+    std::size_t usable_; // output bytes gathered before a write
+    std::vector<unsigned char> selected_; // count_ + 1 flags
+    std::vector<std::size_t> selectedAfter_;
+    std::vector<std::size_t> nextSelected_;
+    std::size_t selectedCount_ = 0;
+    std::size_t firstSelected_ = 0;
+    std::size_t skipFrom_ = 1;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    std::size_t column_ = 0;
+    bool lineHasBytes_ = false;
+    std::uint64_t lineNumber_ = 0;
+    bool failed_ = false;
+    QuickRoad road_;
+
+private:
     // The field-by-field road over [begin, end), from any state.
     void FieldByField(const char* data, std::size_t begin, std::size_t end)
     {
@@ -638,23 +521,87 @@ private:
             failed_ = true;
         used_ = 0;
     }
-
-    OutputFile& output_;
-    std::size_t count_; // columns of the table
-    std::size_t usable_; // output bytes gathered before a write
-    std::vector<unsigned char> selected_; // count_ + 1 flags
-    std::vector<std::size_t> selectedAfter_;
-    std::vector<std::size_t> nextSelected_;
-    std::size_t selectedCount_ = 0;
-    std::size_t firstSelected_ = 0;
-    std::size_t skipFrom_ = 1;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t used_ = 0;
-    std::size_t column_ = 0;
-    bool lineHasBytes_ = false;
-    std::uint64_t lineNumber_ = 0;
-    bool failed_ = false;
 };
+
+// The quick road for every processor.
+namespace generic {
+
+inline detail::FieldMasks ScanWindow(const char* p)
+{
+    return ScanMasks(p);
+}
+
+// Bits set in a 64-bit word, without the popcount instruction that the
+// baseline x86-64 processor lacks.
+inline unsigned CountBits(std::uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<unsigned>((x * 0x0101010101010101ULL) >> 56);
+}
+
+#include "SelectedExportRoad.inc"
+
+} // namespace generic
+
+#ifdef QUILLON_HAVE_AVX2_ROAD
+
+QUILLON_BEGIN_AVX2_ROAD
+
+// The quick road for processors with AVX2: a window in two 32-byte compares,
+// bit counts and scans in single instructions.
+namespace avx2 {
+
+inline std::uint64_t MaskBits(__m256i low, __m256i high, __m256i byte)
+{
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, byte)))
+        | static_cast<std::uint64_t>(
+              static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, byte))))
+        << 32;
+}
+
+inline detail::FieldMasks ScanWindow(const char* p)
+{
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    detail::FieldMasks masks;
+    masks.commas = MaskBits(low, high, _mm256_set1_epi8(','));
+    masks.lineFeeds = MaskBits(low, high, _mm256_set1_epi8('\n'));
+    masks.returns = MaskBits(low, high, _mm256_set1_epi8('\r'));
+    return masks;
+}
+
+inline unsigned CountBits(std::uint64_t x)
+{
+    return static_cast<unsigned>(__builtin_popcountll(x));
+}
+
+#include "SelectedExportRoad.inc"
+
+} // namespace avx2
+
+QUILLON_END_AVX2_ROAD
+
+bool ProcessorHasAvx2Road()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
+        && __builtin_cpu_supports("popcnt");
+}
+
+#endif
+
+QuickRoad ChooseRoad(detail::Road road)
+{
+#ifdef QUILLON_HAVE_AVX2_ROAD
+    static const bool hasAvx2 = ProcessorHasAvx2Road();
+    if (road == detail::Road::Best && hasAvx2)
+        return avx2::WholeLines;
+#endif
+    (void)road;
+    return generic::WholeLines;
+}
 
 struct SourceFile {
     std::FILE* file = nullptr;
@@ -683,7 +630,7 @@ namespace detail {
 
 ExportResult ExportSelectedChannelsInBlocks(const std::filesystem::path& source,
     const std::vector<bool>& selected, const OutputTarget& output, const Progress& progress,
-    std::size_t blockBytes, std::size_t outputBytes)
+    std::size_t blockBytes, std::size_t outputBytes, Road road)
 {
     blockBytes = std::max<std::size_t>(blockBytes, 1);
     const std::filesystem::path outputName = output.standardOutput ? std::filesystem::path("-") : output.path;
@@ -710,7 +657,7 @@ ExportResult ExportSelectedChannelsInBlocks(const std::filesystem::path& source,
     OutputFile out;
     if (!out.Open(output))
         return Refusal(messages::OutputWriteFailed(outputName));
-    ColumnExtractor extractor(selected, out, outputBytes);
+    ColumnExtractor extractor(selected, out, outputBytes, ChooseRoad(road));
     std::uint64_t done = 0;
     for (;;) {
         done += got;
@@ -742,6 +689,20 @@ ExportResult ExportSelectedChannelsInBlocks(const std::filesystem::path& source,
         return Refusal(messages::OutputWriteFailed(outputName));
     }
     return { ExportStatus::Done, std::nullopt };
+}
+
+} // namespace detail
+
+namespace detail {
+
+FieldMasks ScanFieldMasks(const char* p, Road road)
+{
+#ifdef QUILLON_HAVE_AVX2_ROAD
+    if (road == Road::Best && ProcessorHasAvx2Road())
+        return avx2::ScanWindow(p);
+#endif
+    (void)road;
+    return generic::ScanWindow(p);
 }
 
 } // namespace detail

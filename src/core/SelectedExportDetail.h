@@ -15,8 +15,8 @@
 namespace quillon::detail {
 
 // The export's source block size and output buffer size in normal use.
-inline constexpr std::size_t kExportBlockBytes = 1024 * 1024;
-inline constexpr std::size_t kExportOutputBytes = 1024 * 1024;
+inline constexpr std::size_t kExportBlockBytes = 256 * 1024;
+inline constexpr std::size_t kExportOutputBytes = 256 * 1024;
 
 // The bytes at which a field of a data file can end, in the 64 bytes from p:
 // bit i of each mask is set when p[i] is a comma, a line feed or a carriage
@@ -29,8 +29,12 @@ struct FieldMasks {
     bool operator==(const FieldMasks&) const = default;
 };
 
-// Reads 64 bytes, with SSE2 where the processor has it.
-FieldMasks ScanFieldMasks(const char* p);
+// The instructions of the export's quick road: the best this processor has
+// (AVX2 where it can), or those every processor of its kind has.
+enum class Road { Best, Generic };
+
+// Reads 64 bytes as the quick road does.
+FieldMasks ScanFieldMasks(const char* p, Road road = Road::Best);
 // The same, eight bytes at a time in a 64-bit word (where SSE2 is missing).
 FieldMasks ScanFieldMasksWordwise(const char* p);
 // The same, one byte at a time.
@@ -44,6 +48,6 @@ unsigned SelectSetBit(std::uint64_t bits, unsigned index);
 // the output gathered in up to `outputBytes` (64 or more) before each write.
 ExportResult ExportSelectedChannelsInBlocks(const std::filesystem::path& source,
     const std::vector<bool>& selected, const OutputTarget& output, const Progress& progress,
-    std::size_t blockBytes, std::size_t outputBytes = kExportOutputBytes);
+    std::size_t blockBytes, std::size_t outputBytes = kExportOutputBytes, Road road = Road::Best);
 
 } // namespace quillon::detail

@@ -339,12 +339,16 @@ TEST(SelectedExportTest, CarriageReturnsAndLineEndsAtEveryWindowPosition)
             for (const std::vector<bool>& selected : selections) {
                 const std::string expected = ReferenceExport(dir / "source.csv", selected);
                 for (std::size_t blockBytes : { std::size_t { 1 << 20 }, std::size_t { 100 } }) {
-                    SCOPED_TRACE(testing::PrintToString(bytes) + " block " + std::to_string(blockBytes));
-                    ASSERT_EQ(detail::ExportSelectedChannelsInBlocks(dir / "source.csv", selected,
-                                  OutputTarget::File(dir / "out.csv"), {}, blockBytes)
-                                  .status,
-                        ExportStatus::Done);
-                    ASSERT_EQ(test::ReadFileBytes(dir / "out.csv"), expected);
+                    for (detail::Road road : { detail::Road::Best, detail::Road::Generic }) {
+                        SCOPED_TRACE(testing::PrintToString(bytes) + " block " + std::to_string(blockBytes)
+                            + (road == detail::Road::Best ? " best" : " generic"));
+                        ASSERT_EQ(detail::ExportSelectedChannelsInBlocks(dir / "source.csv", selected,
+                                      OutputTarget::File(dir / "out.csv"), {}, blockBytes,
+                                      detail::kExportOutputBytes, road)
+                                      .status,
+                            ExportStatus::Done);
+                        ASSERT_EQ(test::ReadFileBytes(dir / "out.csv"), expected);
+                    }
                 }
             }
         }
@@ -418,13 +422,17 @@ TEST(SelectedExportTest, StreamingMatchesTheLineByLineReferenceOnRandomFiles)
         for (std::size_t blockBytes : blockSizes) {
             if (blockBytes * 1000 < bytes.size())
                 continue; // a read per byte of a long file adds time, not cases
-            SCOPED_TRACE("round " + std::to_string(round) + ", block " + std::to_string(blockBytes));
-            // Small output buffers make writes fall inside lines and fields.
+            // Small output buffers make writes fall inside lines and fields;
+            // both quick roads run on every file.
             const std::size_t outputBytes = round % 3 == 0 ? 64 : round % 3 == 1 ? 150 : 1 << 20;
-            const ExportResult result = detail::ExportSelectedChannelsInBlocks(
-                source, selected, OutputTarget::File(output), {}, blockBytes, outputBytes);
-            ASSERT_EQ(result.status, ExportStatus::Done);
-            ASSERT_EQ(test::ReadFileBytes(output), expected);
+            for (detail::Road road : { detail::Road::Best, detail::Road::Generic }) {
+                SCOPED_TRACE("round " + std::to_string(round) + ", block " + std::to_string(blockBytes)
+                    + (road == detail::Road::Best ? ", best" : ", generic"));
+                const ExportResult result = detail::ExportSelectedChannelsInBlocks(
+                    source, selected, OutputTarget::File(output), {}, blockBytes, outputBytes, road);
+                ASSERT_EQ(result.status, ExportStatus::Done);
+                ASSERT_EQ(test::ReadFileBytes(output), expected);
+            }
         }
     }
 }
