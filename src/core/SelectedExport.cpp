@@ -277,6 +277,17 @@ public:
     // processor and once for those with AVX2.
     std::size_t Clamped(std::size_t column) const { return column < count_ ? column : count_; }
     bool IsSelected(std::size_t column) const { return selected_[Clamped(column)] != 0; }
+    // A marked field without its comma (the last of a line); short ones are
+    // copied 16 bytes at once.
+    char* PutLast(char* out, const char* bytes, std::size_t length)
+    {
+        if (length <= 16) {
+            std::memcpy(out, bytes, 16);
+            return out + length;
+        }
+        return PutLong(out, bytes, length);
+    }
+
     // A marked field and its comma; short ones are copied 16 bytes at once.
     char* PutField(char* out, const char* bytes, std::size_t length)
     {
@@ -302,6 +313,11 @@ public:
         // The current column and every marked column the line lacks get a
         // comma (empty fields); the last comma becomes the line end.
         std::size_t commas = selectedAfter_[Clamped(column)] + (IsSelected(column) ? 1 : 0);
+        if (commas <= 16 && Room(out) >= 18) {
+            std::memcpy(out, ",,,,,,,,,,,,,,,,", 16);
+            out += commas;
+            commas = 0;
+        }
         while (commas + 2 > Room(out)) {
             const std::size_t now = std::min(commas, Room(out));
             std::memset(out, ',', now);
