@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -142,6 +146,9 @@ TEST(DataFileTest, FilesThatCannotBeReadGiveTheirMessage)
 {
     test::TempDir dir;
     test::WriteFileBytes(dir / "empty.csv", "");
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
+#endif
     test::WriteFileBytes(dir / "ctrl-z.csv",
         "\x1A"
         "1CH,2CH\r\n");
@@ -154,6 +161,10 @@ TEST(DataFileTest, FilesThatCannotBeReadGiveTheirMessage)
         { "a folder", dir.path(), messages::DataFileOpenFailed(dir.path()) },
         { "zero bytes", dir / "empty.csv", messages::DataFileEmpty(dir / "empty.csv") },
         { "ctrl-z before anything", dir / "ctrl-z.csv", messages::DataFileEmpty(dir / "ctrl-z.csv") },
+#ifndef _WIN32
+        // Opening a pipe would wait for a writer; it is refused at once.
+        { "a pipe", dir / "pipe.csv", messages::DataFileOpenFailed(dir / "pipe.csv") },
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,6 +16,7 @@
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -193,6 +194,20 @@ TEST(SelectedExportTest, AnUnreadableSourceCreatesNothing)
     EXPECT_EQ(messages::SourceReadFailed(dir / "missing.csv").text,
         "元ファイルを読み込むことができません　　　\n" + messages::DisplayPath(dir / "missing.csv"));
 }
+
+#ifndef _WIN32
+TEST(SelectedExportTest, APipeAsSourceIsRefusedWithoutWaiting)
+{
+    // Opening a pipe for reading would wait for a writer that never comes.
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
+    const ExportResult result
+        = ExportSelectedChannels(dir / "pipe.csv", Marked(1, { 1 }), OutputTarget::File(dir / "out.csv"));
+    EXPECT_EQ(result.status, ExportStatus::Refused);
+    EXPECT_EQ(result.message, messages::SourceReadFailed(dir / "pipe.csv"));
+    EXPECT_EQ(dir.Entries(), Names { "pipe.csv" });
+}
+#endif
 
 TEST(SelectedExportTest, AnOutputThatCannotBeCreatedIsReported)
 {
