@@ -196,12 +196,13 @@ using QuickRoad = void (*)(ColumnExtractor&, const char* data, std::size_t begin
 
 // Turns the source's bytes, block by block, into the output's bytes.
 //
-// Lines that lie whole inside a block take the quick road: every comma, line
-// feed and carriage return of a 64-byte window is visited in turn, and each
-// field is copied (16 bytes at a time) whether its column is marked or not;
-// only the output position moves on for marked ones, so the loop has no
-// branch that depends on the selection. A window without line ends and
-// without a marked column is passed over by counting its commas.
+// Lines that start inside a block take the quick road (SelectedExportRoad.inc)
+// a 64-byte window at a time: the window's commas are counted, which tells
+// the columns whose fields end in it, and only the marked ones among those
+// are found and copied (16 bytes at a time). A window without line ends and
+// without a marked field is passed over. A carriage return anywhere but
+// before a line feed splits a field; a window that holds one is taken comma
+// by comma instead.
 //
 // A line that straddles a block boundary is finished field by field with the
 // state the blocks share: the line's column, whether it has a byte yet, and
