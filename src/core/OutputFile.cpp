@@ -11,6 +11,8 @@ namespace {
 
 // Few, large writes: an export of a hundred megabytes makes about a hundred.
 constexpr std::size_t kBufferBytes = 1024 * 1024;
+// Pieces at least this large are written without passing through the buffer.
+constexpr std::size_t kDirectBytes = 64 * 1024;
 
 } // namespace
 
@@ -71,7 +73,7 @@ bool OutputFile::Write(std::string_view bytes)
         return false;
     // A caller that blocks its own output hands over large pieces: they go
     // out as they are, without a copy.
-    if (buffered_ == 0 && bytes.size() >= capacity_ / 2) {
+    if (buffered_ == 0 && bytes.size() >= kDirectBytes) {
         if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
             failed_ = true;
         return !failed_;
