@@ -630,9 +630,11 @@ struct SourceFile {
 };
 
 // Fills the block as far as the file goes. False on a read error.
-bool ReadBlock(std::FILE* file, std::vector<char>& block, std::size_t blockBytes, std::size_t& got)
+bool ReadBlock(std::FILE* file, char* block, std::size_t blockBytes, std::size_t& got)
 {
-    got = std::fread(block.data(), 1, blockBytes, file);
+    got = std::fread(block, 1, blockBytes, file);
+    // The window scans read past the bytes read; they find zeros there.
+    std::memset(block + got, 0, kScanSlack);
     return got == blockBytes || !std::ferror(file);
 }
 
@@ -666,7 +668,8 @@ ExportResult ExportSelectedChannelsInBlocks(const std::filesystem::path& source,
     // the first read see the end of the file.
     if (total < blockBytes)
         blockBytes = static_cast<std::size_t>(total) + 1;
-    std::vector<char> block(blockBytes + kScanSlack, 0);
+    const std::unique_ptr<char[]> buffer(new char[blockBytes + kScanSlack]);
+    char* const block = buffer.get();
     std::size_t got = 0;
     if (!ReadBlock(in.file, block, blockBytes, got))
         return Refusal(messages::SourceReadFailed(source));
@@ -681,11 +684,11 @@ ExportResult ExportSelectedChannelsInBlocks(const std::filesystem::path& source,
         bool ended = got < blockBytes;
         // A Ctrl-Z ends the text: nothing behind it is copied.
         std::size_t size = got;
-        if (const void* ctrlZ = std::memchr(block.data(), kCtrlZ, got)) {
-            size = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - block.data());
+        if (const void* ctrlZ = std::memchr(block, kCtrlZ, got)) {
+            size = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - block);
             ended = true;
         }
-        extractor.Block(block.data(), size);
+        extractor.Block(block, size);
         if (extractor.Failed()) {
             out.Abandon();
             return Refusal(messages::OutputWriteFailed(outputName));
