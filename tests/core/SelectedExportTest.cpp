@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -28,6 +29,20 @@ namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
 const fs::path kFixtures = fs::path(QUILLON_FIXTURES) / "data";
+
+// A scratch folder for tests that write thousands of small files, each
+// synced to the disk on commit: on a memory file system where there is one.
+std::unique_ptr<test::TempDir> MemoryTempDir()
+{
+    std::error_code error;
+    if (fs::is_directory("/dev/shm", error)) {
+        try {
+            return std::make_unique<test::TempDir>("/dev/shm");
+        } catch (const std::exception&) {
+        }
+    }
+    return std::make_unique<test::TempDir>();
+}
 
 // Table numbers (1-based, as the user marks them) to the flags the export takes.
 std::vector<bool> Marked(std::size_t channelCount, std::initializer_list<int> tableNumbers)
@@ -344,8 +359,8 @@ TEST(SelectedExportTest, CarriageReturnsAndLineEndsAtEveryWindowPosition)
     const char* const patterns[] = { "\r\r", "\r\n", "\r,", ",\r", "\r\n\r\n", ",\n", "\n\r", ",,\r\n" };
     const std::vector<bool> selections[] = { { true, true, true }, { true, false, false },
         { false, true, false }, { false, false, true }, { false, true, true } };
-    std::error_code error;
-    test::TempDir dir(fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path());
+    const std::unique_ptr<test::TempDir> scratch = MemoryTempDir();
+    const test::TempDir& dir = *scratch;
     for (const char* pattern : patterns) {
         for (std::size_t offset = 0; offset < 140; ++offset) {
             const std::string bytes
@@ -409,10 +424,8 @@ std::string RandomDataLines(std::mt19937& random, int lineCount, int columnCount
 TEST(SelectedExportTest, StreamingMatchesTheLineByLineReferenceOnRandomFiles)
 {
     std::mt19937 random(20100830);
-    // Thousands of small exports, each synced to the disk on commit: a memory
-    // file system keeps that quick where there is one.
-    std::error_code error;
-    test::TempDir dir(fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path());
+    const std::unique_ptr<test::TempDir> scratch = MemoryTempDir();
+    const test::TempDir& dir = *scratch;
     const fs::path source = dir / "source.csv";
     const fs::path output = dir / "out.csv";
     const std::size_t blockSizes[] = { 1, 2, 3, 5, 7, 63, 64, 65, 200, 1000, 4096, 1 << 20 };
