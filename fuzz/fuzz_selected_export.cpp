@@ -1,7 +1,9 @@
 // The selected-channel export on any source with any selection, read in
 // blocks of any size, against a reference built from the line rules and
 // SplitLine: every line's selected fields in table order joined by commas
-// and ended by CR LF, a missing field empty, an empty data line left out. A
+// and ended by CR LF, a missing field empty, an empty data line left out;
+// on both the processor's best road and the generic one, with any output
+// buffer size. A
 // cancelled export must leave no file; no temporary file may stay behind.
 #include "ExportResult.h"
 #include "FuzzSupport.h"
@@ -68,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint8_t blockChoice = bytes.Take();
     const std::uint8_t cancelChoice = bytes.Take();
+    // Bit 0: the generic road instead of the processor's best; the rest: the
+    // output gathered in 64 bytes and up before each write (0: the usual).
+    const std::uint8_t roadChoice = bytes.Take();
     const std::string_view source = bytes.Rest();
 
     const std::filesystem::path folder = Scratch::Get().path();
@@ -90,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ExportResult result = blockChoice == 0
         ? ExportSelectedChannels(sourcePath, selected, OutputTarget::File(outputPath), progress)
-        : detail::ExportSelectedChannelsInBlocks(
-            sourcePath, selected, OutputTarget::File(outputPath), progress, blockChoice % 97 + 1);
+        : detail::ExportSelectedChannelsInBlocks(sourcePath, selected, OutputTarget::File(outputPath),
+            progress, blockChoice % 97 + 1,
+            roadChoice >> 1 ? 64 + static_cast<std::size_t>(roadChoice >> 1) : detail::kExportOutputBytes,
+            roadChoice & 1 ? detail::Road::Generic : detail::Road::Best);
 
     if (result.status == ExportStatus::Cancelled) {
         QUILLON_FUZZ_CHECK(cancelAt != 0 && reports == cancelAt);

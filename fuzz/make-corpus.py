@@ -132,7 +132,9 @@ def main():
     write("fuzz_line_reader", "long-carriage-returns", b"\x37\x81" + DATA)
 
     # Selected export: the column count, the selection bits, the block size
-    # (0: the normal one), the cancel choice (0xff: never), then the source.
+    # (0: the normal one), the cancel choice (0xff: never), the road and
+    # output size (bit 0: the generic road; the rest: 64 bytes and up, 0: the
+    # usual), then the source.
     def selection(columns, chosen):
         bits = bytearray((columns + 7) // 8)
         for c in chosen:
@@ -140,11 +142,11 @@ def main():
         return bytes([columns]) + bytes(bits)
 
     for i, data in enumerate(DATA_FILES):
-        write("fuzz_selected_export", "table2and5-%02d" % i, selection(6, [1, 4]) + b"\x00\xff" + data)
-    write("fuzz_selected_export", "all-small-blocks", selection(6, range(6)) + b"\x05\xff" + DATA)
-    write("fuzz_selected_export", "beyond-the-lines", selection(9, [0, 8]) + b"\x02\xff" + DATA_SHORT_ROWS)
-    write("fuzz_selected_export", "none", selection(6, []) + b"\x03\xff" + DATA)
-    write("fuzz_selected_export", "cancelled", selection(6, [2]) + b"\x01\x00" + DATA)
+        write("fuzz_selected_export", "table2and5-%02d" % i, selection(6, [1, 4]) + b"\x00\xff\x00" + data)
+    write("fuzz_selected_export", "all-small-blocks", selection(6, range(6)) + b"\x05\xff\x01" + DATA)
+    write("fuzz_selected_export", "beyond-the-lines", selection(9, [0, 8]) + b"\x02\xff\x03" + DATA_SHORT_ROWS)
+    write("fuzz_selected_export", "none", selection(6, []) + b"\x03\xff\x10" + DATA)
+    write("fuzz_selected_export", "cancelled", selection(6, [2]) + b"\x01\x00\x00" + DATA)
 
     # Configuration: the data file's channel count less one, then the file.
     write("fuzz_configuration", "every-kind", b"\x05" + CONFIG)
