@@ -5,7 +5,10 @@
 // block buffers), so that a disagreement points at the fast code.
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +59,16 @@ private:
         const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
             ? "/dev/shm"
             : std::filesystem::temp_directory_path();
+        // libFuzzer may end the process without running destructors: folders
+        // of fuzzing processes that are gone are removed here instead.
+        for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("quillon-fuzz-", 0) != 0)
+                continue;
+            const long pid = std::strtol(name.c_str() + 13, nullptr, 10);
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                std::filesystem::remove_all(entry.path(), error);
+        }
         path_ = base / ("quillon-fuzz-" + std::to_string(::getpid()));
         std::filesystem::remove_all(path_, error);
         std::filesystem::create_directories(path_);
