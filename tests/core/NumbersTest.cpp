@@ -121,8 +121,10 @@ TEST(ReadReal, AgreesWithStrtodOnWellFormedNumbers)
                 text.push_back('.');
             text.push_back(static_cast<char>('0' + digit(random)));
         }
-        if (coin(random) == 0)
-            text += "E" + std::to_string(exponent(random));
+        if (coin(random) == 0) {
+            text.push_back('E');
+            text += std::to_string(exponent(random));
+        }
         const double expected = std::strtod(text.c_str(), nullptr);
         const double value = ReadReal(text);
         ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << "«" << text << "»";

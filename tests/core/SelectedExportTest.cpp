@@ -330,8 +330,9 @@ TEST(SelectedExportTest, SelectsEverySetBitOfAWord)
             bits = round % 2 ? ~std::uint64_t { 0 } : bits & random() & random();
         unsigned index = 0;
         for (unsigned bit = 0; bit < 64; ++bit) {
-            if ((bits >> bit) & 1)
+            if ((bits >> bit) & 1) {
                 ASSERT_EQ(detail::SelectSetBit(bits, index++), bit) << std::hex << bits;
+            }
         }
     }
 }

@@ -85,8 +85,12 @@ TEST_F(SaveSelectionTest, RefusesNoSelectionAndMoreThanSixteenBeforeTheDialog)
     form->Button3Click();
     EXPECT_EQ(seam.warnings.size(), 2u);
     std::string labels;
-    for (int number = 5; number <= 20; ++number)
-        labels += (number == 5 ? "" : ",") + std::to_string(number) + "CH";
+    for (int number = 5; number <= 20; ++number) {
+        if (number != 5)
+            labels.push_back(',');
+        labels += std::to_string(number);
+        labels += "CH";
+    }
     const std::string written = ReadFileBytes(dir / "sixteen.csv");
     EXPECT_EQ(written.substr(0, written.find('\n') + 1), labels + "\r\n");
 }
