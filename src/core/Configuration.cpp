@@ -380,6 +380,17 @@ ConfigurationResult Refusal(Message message)
 
 } // namespace
 
+bool IsConfigurationFile(const std::filesystem::path& path)
+{
+    LineReader reader;
+    std::string_view line;
+    if (!reader.Open(path) || !reader.Next(line))
+        return false;
+    FieldList fields;
+    SplitLine(line, fields);
+    return fields[0] == kMagic;
+}
+
 ConfigurationResult LoadConfiguration(const std::filesystem::path& path, const ChannelTable& channels)
 {
     LineReader reader;

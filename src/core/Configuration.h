@@ -40,15 +40,18 @@ using FormulaListingRow = std::array<std::string, 4>;
 struct ConfigurationResult {
     std::optional<Message> error; // the one message to show; nothing else is valid then
     FormulaTable table;
-    std::string memo;              // field 0 of line 2 (empty when the file has no line 2)
+    std::string memo; // field 0 of line 2 (empty when the file has no line 2)
     std::vector<FormulaListingRow> listing;
 };
 
 // Reads a configuration file against the loaded data file's channel table.
 // The new table is built aside from an empty one, so a failed load gives only
 // the message and the caller keeps what it had.
-ConfigurationResult LoadConfiguration(const std::filesystem::path& path,
-                                      const ChannelTable& channels);
+ConfigurationResult LoadConfiguration(const std::filesystem::path& path, const ChannelTable& channels);
+
+// True when field 0 of the file's first line is "構成ファイル": the file is a
+// configuration file rather than a data file. False when it cannot be read.
+bool IsConfigurationFile(const std::filesystem::path& path);
 
 // The highest channel number the table uses, for checking it against the
 // data file loaded when the conversion runs.

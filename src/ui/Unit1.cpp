@@ -4,8 +4,6 @@
 #include "ConvertedExport.h"
 #include "Cp932Text.h"
 #include "FilePaths.h"
-#include "LineReader.h"
-#include "MyStr.h"
 #include "OutputName.h"
 #include "SelectedExport.h"
 #include "UHowto.h"
@@ -60,10 +58,6 @@ const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 
 const QString kFontFamily = QStringLiteral("ＭＳ Ｐゴシック");
-
-// Field 0 of a configuration file's first line, "構成ファイル" in code page 932.
-// Its second byte, 5C, is the backslash's code and compared like any other.
-constexpr std::string_view kConfigurationMagic = "\x8D\x5C\x90\xAC\x83\x74\x83\x40\x83\x43\x83\x8B";
 
 // The dialogs' filters: file type first, then all files.
 const QString kDataFilter = QStringLiteral("CSVファイル(*.csv);;すべて(*.*)");
@@ -177,20 +171,6 @@ QTableWidgetItem* MakeTextCell(const QTableWidget& grid, int column, std::string
     if (grid.fontMetrics().horizontalAdvance(text) + kCellMargins > grid.columnWidth(column))
         item->setToolTip(text);
     return item;
-}
-
-// True when field 0 of the file's first line is the configuration magic.
-bool IsConfigurationFile(const QString& name)
-{
-    quillon::LineReader reader;
-    if (!reader.Open(ToPath(name)))
-        return false;
-    std::string_view line;
-    if (!reader.Next(line))
-        return false;
-    quillon::FieldList fields;
-    quillon::SplitLine(line, fields);
-    return fields[0] == kConfigurationMagic;
 }
 
 } // namespace
@@ -731,7 +711,7 @@ void TForm1::OpenFile(const QString& name)
     // Nothing is loaded while an export reads the loaded file.
     if (exporting_)
         return;
-    if (IsConfigurationFile(name))
+    if (quillon::IsConfigurationFile(ToPath(name)))
         LoadConfigurationFile(name);
     else
         OpenDataFile(name);
@@ -755,8 +735,8 @@ void TForm1::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     // A data file and its configuration dropped together: the data file
     // first, so that the configuration is tested against it.
-    std::stable_partition(
-        names.begin(), names.end(), [](const QString& name) { return !IsConfigurationFile(name); });
+    std::stable_partition(names.begin(), names.end(),
+        [](const QString& name) { return !quillon::IsConfigurationFile(ToPath(name)); });
     // Opened once the drop has ended: a message box inside the drop would
     // hold up the program the files came from.
     QMetaObject::invokeMethod(

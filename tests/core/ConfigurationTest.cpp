@@ -555,3 +555,21 @@ TEST(HighestChannel, CountsOnlyThePositionsEachKindReads)
 
 } // namespace
 } // namespace quillon
+
+TEST(IsConfigurationFile, RecognisesTheMagicFirstLineOnly)
+{
+    const quillon::test::TempDir dir;
+    const auto write = [&](const char* name, const std::string& bytes) {
+        const auto path = dir.path() / name;
+        quillon::test::WriteFileBytes(path, bytes);
+        return path;
+    };
+    // "構成ファイル" in code page 932, then the same name after a blank.
+    const std::string magic = "\x8D\x5C\x90\xAC\x83\x74\x83\x40\x83\x43\x83\x8B";
+    EXPECT_TRUE(quillon::IsConfigurationFile(write("a.txt", magic + ",x\r\nmemo\r\n")));
+    EXPECT_TRUE(quillon::IsConfigurationFile(write("b.txt", magic)));
+    EXPECT_FALSE(quillon::IsConfigurationFile(write("c.txt", " " + magic + "\r\n")));
+    EXPECT_FALSE(quillon::IsConfigurationFile(write("d.csv", "1CH,2CH\r\n")));
+    EXPECT_FALSE(quillon::IsConfigurationFile(write("e.txt", "")));
+    EXPECT_FALSE(quillon::IsConfigurationFile(dir.path() / "missing.txt"));
+}
