@@ -173,19 +173,24 @@ bool AppendFixed6Fast(std::string& out, double value)
     return true;
 }
 
+// Both number forms start alike: white space as strtod skips it, then an
+// optional sign. Moves `i` past them; true for a minus.
+bool SkipSpaceAndSign(std::string_view text, std::size_t& i)
+{
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        return text[i++] == '-';
+    return false;
+}
+
 } // namespace
 
 double ReadReal(std::string_view text)
 {
     std::size_t i = 0;
     const std::size_t n = text.size();
-    while (i < n && IsSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    const bool negative = SkipSpaceAndSign(text, i);
     const std::size_t start = i;
     // The digits gathered as an integer while it stays exact, with the number
     // of them behind the point.
@@ -257,13 +262,7 @@ std::int32_t ReadInteger(std::string_view text)
 {
     std::size_t i = 0;
     const std::size_t n = text.size();
-    while (i < n && IsSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    const bool negative = SkipSpaceAndSign(text, i);
     constexpr std::int64_t kLimit = std::int64_t { std::numeric_limits<std::int32_t>::max() } + 1;
     std::int64_t magnitude = 0;
     for (; i < n && IsDigit(text[i]); ++i) {
