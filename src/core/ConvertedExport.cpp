@@ -1,6 +1,7 @@
 #include "ConvertedExport.h"
 
 #include "ConfigurationChannels.h"
+#include "ConvertedExportNumbers.h"
 #include "FormulasKernel.h"
 #include "LineReader.h"
 #include "Numbers.h"
@@ -86,6 +87,10 @@ public:
         }
         fields_.resize(highest_);
         values_.assign(highest_ + 1, 0.0);
+        // Cell j starts at most 33 j bytes in (each cell before it is a fast
+        // "%f" text of at most 32 bytes and a comma) and WriteFixed6 fills 32
+        // bytes there; then the line end.
+        line_.resize(table.size() * 33 + 2);
     }
 
     // Appends the line of results; false, with nothing appended, for a data
@@ -101,12 +106,31 @@ public:
         const auto value = [values, highest](std::int32_t channel) {
             return channel >= 1 && static_cast<std::size_t>(channel) <= highest ? values[channel] : 0.0;
         };
+        // The cells are written straight into the line buffer, which holds
+        // the longest fast "%f" text of every cell; a cell that needs the
+        // general formatting flushes what is gathered and goes to `out`.
+        char* const begin = line_.data();
+        char* p = begin;
         for (std::size_t j = 0; j < table_.size(); ++j) {
             if (j > 0)
-                out.push_back(',');
-            AppendResultCell(out, detail::EvaluateFormulaWith(table_[j], value));
+                *p++ = ',';
+            const FormulaResult result = detail::EvaluateFormulaWith(table_[j], value);
+            if (!result) {
+                *p++ = '0'; // kind X's zero denominator
+                continue;
+            }
+            char* const end = detail::WriteFixed6(p, *result);
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+            out.append(begin, p);
+            p = begin;
+            AppendFixed(out, *result, 6);
         }
-        out += "\r\n";
+        *p++ = '\r';
+        *p++ = '\n';
+        out.append(begin, p);
         return true;
     }
 
@@ -165,6 +189,7 @@ private:
     std::vector<std::size_t> channelsRead_;
     std::vector<std::string_view> fields_;
     std::vector<double> values_;
+    std::vector<char> line_;
 };
 
 } // namespace

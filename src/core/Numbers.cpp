@@ -1,5 +1,7 @@
 #include "Numbers.h"
 
+#include "ConvertedExportNumbers.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -107,10 +109,12 @@ template <class Wide> std::uint64_t RoundShifted(Wide numerator, int shift)
 // printf "%f" for finite values below 9e12, exact: the value times 10^6 is
 // the integer fraction mantissa * 10^6 / 2^shift, rounded to an integer.
 // Single-precision results have short mantissas and stay in 64 bits.
-bool AppendFixed6Fast(std::string& out, double value)
+// Writes the text so that it ends at `end` (at most 32 bytes before it) and
+// returns its first byte, or nullptr when the value needs the general path.
+char* WriteFixed6Backwards(char* const end, double value)
 {
     if (!(std::fabs(value) < 9.0e12))
-        return false;
+        return nullptr;
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const bool negative = (bits >> 63) != 0;
@@ -141,12 +145,10 @@ bool AppendFixed6Fast(std::string& out, double value)
             scaled
                 = RoundShifted<unsigned __int128>(static_cast<unsigned __int128>(mantissa) * 1000000u, shift);
 #else
-            return false;
+            return nullptr;
 #endif
         }
     }
-    char buffer[32];
-    char* const end = buffer + sizeof buffer;
     char* p = end;
     std::uint64_t whole = scaled / 1000000u;
     // The three pairs of decimals computed side by side, not one after another.
@@ -169,7 +171,17 @@ bool AppendFixed6Fast(std::string& out, double value)
     }
     if (negative)
         *--p = '-';
-    out.append(p, end);
+    return p;
+}
+
+bool AppendFixed6Fast(std::string& out, double value)
+{
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    const char* const p = WriteFixed6Backwards(end, value);
+    if (p == nullptr)
+        return false;
+    out.append(p, static_cast<std::size_t>(end - p));
     return true;
 }
 
@@ -299,5 +311,22 @@ void AppendFixed(std::string& out, double value, int precision)
         std::chars_format::fixed, precision < 0 ? 6 : precision);
     out.append(large.data(), result.ptr);
 }
+
+namespace detail {
+
+char* WriteFixed6(char* out, double value)
+{
+    // The text ends in the middle of the buffer so that a copy of a fixed 32
+    // bytes, cheaper than one of the text's length, stays inside it.
+    char buffer[64] = {};
+    char* const end = buffer + 32;
+    const char* const p = WriteFixed6Backwards(end, value);
+    if (p == nullptr)
+        return nullptr;
+    std::memcpy(out, p, 32);
+    return out + (end - p);
+}
+
+} // namespace detail
 
 } // namespace quillon
