@@ -245,8 +245,10 @@ private:
             return error;
         if (!IsMultiplyOrDivide(r.Op1) || !IsPlusOrMinus(r.Op2) || !IsMultiplyOrDivide(r.Op3))
             return FormatError();
-        if (r.Op1 == '/' && r.Coef6 == 0.0f)
-            return FormatError();
+        if (r.Op1 == '/') {
+            if (auto error = TestDivisor(r.Coef6))
+                return error;
+        }
         if (r.Op3 == '/')
             return TestDivisor(r.Coef7);
         return std::nullopt;
