@@ -10,15 +10,14 @@ namespace quillon {
 
 namespace {
 
-// Large reads keep the number of system calls small on files of hundreds of
-// megabytes; a longer line makes the buffer grow to hold it whole.
-constexpr std::size_t kBlockBytes = 256 * 1024;
-
 constexpr char kCtrlZ = 0x1A;
 
 } // namespace
 
-LineReader::LineReader() = default;
+LineReader::LineReader(std::size_t blockBytes)
+    : blockBytes_(std::max<std::size_t>(blockBytes, 1))
+{
+}
 
 LineReader::~LineReader()
 {
@@ -41,29 +40,42 @@ bool LineReader::Open(const std::filesystem::path& path)
     }
     // Our own buffer does the blocking; a second one in the stream would only copy.
     std::setvbuf(file_, nullptr, _IONBF, 0);
-    buffer_.resize(kBlockBytes);
+    buffer_.resize(blockBytes_);
     return true;
 }
 
 bool LineReader::Next(std::string_view& line)
 {
+    return Take(line, false);
+}
+
+bool LineReader::NextLines(std::string_view& lines)
+{
+    return Take(lines, true);
+}
+
+bool LineReader::Take(std::string_view& piece, bool wholeLines)
+{
     if (!file_)
         return false;
     std::size_t scanned = begin_;
     for (;;) {
-        const void* found
-            = scanned < end_ ? std::memchr(buffer_.data() + scanned, '\n', end_ - scanned) : nullptr;
-        if (found) {
-            const std::size_t lineEnd
-                = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
-            line = std::string_view(buffer_.data() + begin_, lineEnd - begin_);
-            begin_ = lineEnd + 1;
+        // Only the bytes read since the last look can hold a new line feed.
+        const std::string_view fresh(buffer_.data() + scanned, end_ - scanned);
+        // Once the file is read to its end, every line left is whole.
+        const std::size_t found = !wholeLines ? fresh.find('\n')
+            : eof_                            ? std::string_view::npos
+                                              : fresh.rfind('\n');
+        if (found != std::string_view::npos) {
+            const std::size_t lineFeed = scanned + found;
+            piece = std::string_view(buffer_.data() + begin_, lineFeed + (wholeLines ? 1 : 0) - begin_);
+            begin_ = lineFeed + 1;
             return true;
         }
         if (eof_ || failed_) {
             if (failed_ || begin_ == end_)
                 return false;
-            line = std::string_view(buffer_.data() + begin_, end_ - begin_); // last line, no line end
+            piece = std::string_view(buffer_.data() + begin_, end_ - begin_); // last line, no line end
             begin_ = end_;
             return true;
         }

@@ -15,7 +15,11 @@ namespace quillon {
 
 class LineReader {
 public:
-    LineReader();
+    // Large reads keep the number of system calls small on files of hundreds
+    // of megabytes; a longer line makes the buffer grow to hold it whole.
+    static constexpr std::size_t kBlockBytes = 256 * 1024;
+
+    explicit LineReader(std::size_t blockBytes = kBlockBytes);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -30,6 +34,12 @@ public:
     // a read error; Failed() tells the two apart.
     bool Next(std::string_view& line);
 
+    // The lines after the last one returned, as many as are whole in the
+    // buffer (at least one), each with its line feed; the file's last line
+    // may lack it. Carriage returns are gone, as in Next. The view stays valid
+    // until the next call; false as for Next. Both calls may be mixed.
+    bool NextLines(std::string_view& lines);
+
     bool Failed() const { return failed_; }
     // Bytes of the file consumed so far, and the file's size when opened; for
     // progress reports.
@@ -37,9 +47,12 @@ public:
     std::uint64_t FileSize() const { return size_; }
 
 private:
+    // The next line without its line feed, or all whole lines with theirs.
+    bool Take(std::string_view& piece, bool wholeLines);
     bool Fill();
 
     std::FILE* file_ = nullptr;
+    std::size_t blockBytes_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0; // first unconsumed byte in buffer_
     std::size_t end_ = 0;   // one past the last valid byte in buffer_

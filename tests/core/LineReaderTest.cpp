@@ -25,6 +25,30 @@ std::vector<std::string> ReadAll(const std::filesystem::path& path)
     return lines;
 }
 
+// The lines of every run NextLines gives, cut at their line feeds. Each run
+// must hold whole lines: all but the file's last end in a line feed.
+std::vector<std::string> ReadAllInRuns(const std::filesystem::path& path, std::size_t blockBytes)
+{
+    LineReader reader(blockBytes);
+    EXPECT_TRUE(reader.Open(path));
+    std::vector<std::string> lines;
+    std::string_view run;
+    bool lastLineSeen = false;
+    while (reader.NextLines(run)) {
+        EXPECT_FALSE(run.empty());
+        EXPECT_FALSE(lastLineSeen) << "a run after a line without a line feed";
+        while (!run.empty()) {
+            const std::size_t lineFeed = run.find('\n');
+            lines.emplace_back(run.substr(0, lineFeed));
+            lastLineSeen = lineFeed == std::string_view::npos;
+            run.remove_prefix(lastLineSeen ? run.size() : lineFeed + 1);
+        }
+    }
+    EXPECT_FALSE(reader.Failed());
+    EXPECT_FALSE(reader.NextLines(run)); // stays at the end
+    return lines;
+}
+
 struct ReadCase {
     const char* name;
     std::string bytes;
@@ -61,6 +85,11 @@ TEST(LineReaderTest, ReadsLinesAsATextModeReadDoes)
         SCOPED_TRACE(c.name);
         test::WriteFileBytes(dir / "data.csv", c.bytes);
         EXPECT_EQ(ReadAll(dir / "data.csv"), c.lines);
+        // Runs of lines, with blocks small enough to end anywhere in a line.
+        for (const std::size_t blockBytes : { 1, 2, 3, 5, 4096 }) {
+            SCOPED_TRACE(blockBytes);
+            EXPECT_EQ(ReadAllInRuns(dir / "data.csv", blockBytes), c.lines);
+        }
     }
 }
 
@@ -82,6 +111,24 @@ TEST(LineReaderTest, ReturnsLinesLongerThanTheBlockWhole)
     EXPECT_EQ(lines[0], "head");
     EXPECT_EQ(lines[1], expected);
     EXPECT_EQ(lines[2], "tail");
+    EXPECT_EQ(ReadAllInRuns(dir / "long.csv", 1000), lines);
+}
+
+TEST(LineReaderTest, GivesTheRestAsRunsAfterSingleLines)
+{
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "data.csv", "h1\r\nh2\r\nd1\r\n\r\nd3");
+    LineReader reader;
+    ASSERT_TRUE(reader.Open(dir / "data.csv"));
+    std::string_view piece;
+    ASSERT_TRUE(reader.Next(piece));
+    EXPECT_EQ(piece, "h1");
+    ASSERT_TRUE(reader.Next(piece));
+    EXPECT_EQ(piece, "h2");
+    ASSERT_TRUE(reader.NextLines(piece));
+    EXPECT_EQ(piece, "d1\n\nd3");
+    EXPECT_FALSE(reader.Next(piece));
+    EXPECT_FALSE(reader.Failed());
 }
 
 TEST(LineReaderTest, ReportsSizeAndBytesConsumed)
