@@ -6,8 +6,8 @@ namespace quillon::detail {
 
 // Writes printf "%f" of the value at `out` and returns the end of the text,
 // or nullptr, with nothing written, when the value needs the general path of
-// AppendFixed. It fills 32 bytes at `out` whatever the text's length, so
-// those must be writable; the bytes behind the returned end are scratch.
+// AppendFixed. The text is at most kFixed6FastBytes long.
 char* WriteFixed6(char* out, double value);
+inline constexpr int kFixed6FastBytes = 21; // a sign, 13 integer digits, the point and 6 decimals
 
 } // namespace quillon::detail

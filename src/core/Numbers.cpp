@@ -109,9 +109,9 @@ template <class Wide> std::uint64_t RoundShifted(Wide numerator, int shift)
 // printf "%f" for finite values below 9e12, exact: the value times 10^6 is
 // the integer fraction mantissa * 10^6 / 2^shift, rounded to an integer.
 // Single-precision results have short mantissas and stay in 64 bits.
-// Writes the text so that it ends at `end` (at most 32 bytes before it) and
-// returns its first byte, or nullptr when the value needs the general path.
-char* WriteFixed6Backwards(char* const end, double value)
+// Writes the text at `out` (at most 21 bytes) and returns its end, or nullptr
+// with nothing written when the value needs the general path.
+char* WriteFixed6Fast(char* const out, double value)
 {
     if (!(std::fabs(value) < 9.0e12))
         return nullptr;
@@ -128,7 +128,16 @@ char* WriteFixed6Backwards(char* const end, double value)
         shift = 1075 - biased;
     }
     std::uint64_t scaled = 0; // |value| * 10^6, rounded
-    if (mantissa != 0) {
+    if (static_cast<float>(value) == value) {
+        // A single-precision value (24 significant bits) times 10^6 = 15625 * 2^6
+        // (14 bits) is exact in a double, and adding and taking away 2^52
+        // rounds it to an integer, half to even, in the default rounding mode.
+        // From 2^52 on every double is an integer.
+        double product = std::fabs(value) * 1e6;
+        if (product < 0x1p52)
+            product = (product + 0x1p52) - 0x1p52;
+        scaled = static_cast<std::uint64_t>(product);
+    } else if (mantissa != 0) {
         if (shift > 0) {
             const int drop = std::min(std::countr_zero(mantissa), shift);
             mantissa >>= drop;
@@ -149,39 +158,41 @@ char* WriteFixed6Backwards(char* const end, double value)
 #endif
         }
     }
-    char* p = end;
     std::uint64_t whole = scaled / 1000000u;
-    // The three pairs of decimals computed side by side, not one after another.
     const auto fraction = static_cast<std::uint32_t>(scaled - whole * 1000000u);
-    p -= 7;
-    p[0] = '.';
-    std::memcpy(p + 1, kDigitPairs + 2 * (fraction / 10000u), 2);
-    std::memcpy(p + 3, kDigitPairs + 2 * (fraction / 100u % 100u), 2);
-    std::memcpy(p + 5, kDigitPairs + 2 * (fraction % 100u), 2);
+    char* p = out;
+    if (negative)
+        *p++ = '-';
+    // The integer digits are written from their end, which is known first.
+    int digits = 1;
+    for (std::uint64_t next = 10; whole >= next; next *= 10)
+        ++digits;
+    char* const point = p + digits;
+    p = point;
     while (whole >= 100) {
         p -= 2;
         std::memcpy(p, kDigitPairs + 2 * (whole % 100), 2);
         whole /= 100;
     }
-    if (whole >= 10) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * whole, 2);
-    } else {
-        *--p = static_cast<char>('0' + whole);
-    }
-    if (negative)
-        *--p = '-';
-    return p;
+    if (whole >= 10)
+        std::memcpy(p - 2, kDigitPairs + 2 * whole, 2);
+    else
+        p[-1] = static_cast<char>('0' + whole);
+    // The three pairs of decimals computed side by side, not one after another.
+    point[0] = '.';
+    std::memcpy(point + 1, kDigitPairs + 2 * (fraction / 10000u), 2);
+    std::memcpy(point + 3, kDigitPairs + 2 * (fraction / 100u % 100u), 2);
+    std::memcpy(point + 5, kDigitPairs + 2 * (fraction % 100u), 2);
+    return point + 7;
 }
 
 bool AppendFixed6Fast(std::string& out, double value)
 {
     char buffer[32];
-    char* const end = buffer + sizeof buffer;
-    const char* const p = WriteFixed6Backwards(end, value);
-    if (p == nullptr)
+    char* const end = WriteFixed6Fast(buffer, value);
+    if (end == nullptr)
         return false;
-    out.append(p, static_cast<std::size_t>(end - p));
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
     return true;
 }
 
@@ -316,15 +327,7 @@ namespace detail {
 
 char* WriteFixed6(char* out, double value)
 {
-    // The text ends in the middle of the buffer so that a copy of a fixed 32
-    // bytes, cheaper than one of the text's length, stays inside it.
-    char buffer[64] = {};
-    char* const end = buffer + 32;
-    const char* const p = WriteFixed6Backwards(end, value);
-    if (p == nullptr)
-        return nullptr;
-    std::memcpy(out, p, 32);
-    return out + (end - p);
+    return WriteFixed6Fast(out, value);
 }
 
 } // namespace detail

@@ -210,6 +210,8 @@ TEST(FormatFixed, AgreesWithPrintfOnRandomValues)
             value = static_cast<double>(ticks(random)) / 1000000.0;
             break;
         }
+        if (n % 5 == 4) // single-precision ties, as the formulas' results can be
+            value = static_cast<float>(std::ldexp(static_cast<double>(ticks(random) >> 8), -tieShift(random)));
         for (const int precision : { 1, 3, 5, 6, 8 }) {
             const std::string expected = Printf(value, precision);
             ASSERT_EQ(FormatFixed(value, precision), expected) << Printf(value, 20);
