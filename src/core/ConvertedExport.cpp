@@ -1,6 +1,7 @@
 #include "ConvertedExport.h"
 
 #include "ConfigurationChannels.h"
+#include "ConvertedExportDetail.h"
 #include "ConvertedExportNumbers.h"
 #include "FormulasKernel.h"
 #include "LineReader.h"
@@ -9,7 +10,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -22,8 +29,6 @@ namespace quillon {
 namespace {
 
 constexpr int kHeaderLines = 4;
-// Output is gathered into chunks of this size and handed over whole.
-constexpr std::size_t kChunkBytes = 1024 * 1024;
 
 ExportResult Refusal(Message message)
 {
@@ -87,10 +92,8 @@ public:
         }
         fields_.resize(highest_);
         values_.assign(highest_ + 1, 0.0);
-        // Cell j starts at most 33 j bytes in (each cell before it is a fast
-        // "%f" text of at most 32 bytes and a comma) and WriteFixed6 fills 32
-        // bytes there; then the line end.
-        line_.resize(table.size() * 33 + 2);
+        // Each cell's fast "%f" text and its comma, then the line end.
+        line_.resize(table.size() * (detail::kFixed6FastBytes + 1) + 2);
     }
 
     // Appends the line of results; false, with nothing appended, for a data
@@ -192,6 +195,126 @@ private:
     std::vector<char> line_;
 };
 
+// A run of whole source lines and the lines of results made from it.
+struct Batch {
+    std::string lines;
+    std::string results;
+    std::uint64_t consumed = 0; // source bytes read when the run was taken, for progress
+    bool done = false;
+    bool failed = false; // out of memory while converting
+};
+
+// Converts every line of the batch's run; false when memory ran out.
+bool ConvertBatch(LineConverter& converter, Batch& batch) noexcept
+{
+    try {
+        batch.results.clear();
+        std::string_view rest = batch.lines;
+        while (!rest.empty()) {
+            const std::size_t lineFeed = rest.find('\n');
+            converter.Convert(rest.substr(0, lineFeed), batch.results);
+            rest.remove_prefix(lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// Threads that convert batches side by side while the calling thread reads
+// the source and writes the results in order. Without threads (a small
+// source, a single processor, or none could be started) a batch is converted
+// when it is handed in. Batches handed in must outlive the crew.
+class ConversionCrew {
+public:
+    ConversionCrew(const FormulaTable& table, unsigned threads)
+        : inline_(table)
+    {
+        converters_.reserve(threads);
+        for (unsigned n = 0; n < threads; ++n)
+            converters_.emplace_back(table);
+        for (LineConverter& converter : converters_) {
+            try {
+                threads_.emplace_back([this, &converter] { Work(converter); });
+            } catch (const std::system_error&) {
+                break; // the threads started so far share the work
+            }
+        }
+    }
+
+    ~ConversionCrew()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+            queue_.clear();
+        }
+        work_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+    ConversionCrew(const ConversionCrew&) = delete;
+    ConversionCrew& operator=(const ConversionCrew&) = delete;
+
+    // How many batches may be in hand at once: enough to keep every thread
+    // busy while the results of the oldest are written.
+    std::size_t Depth() const { return threads_.empty() ? 1 : 2 * threads_.size(); }
+
+    void Start(Batch& batch)
+    {
+        if (threads_.empty()) {
+            batch.failed = !ConvertBatch(inline_, batch);
+            batch.done = true;
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            batch.done = false;
+            queue_.push_back(&batch);
+        }
+        work_.notify_one();
+    }
+
+    void WaitFor(Batch& batch)
+    {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [&batch] { return batch.done; });
+    }
+
+private:
+    void Work(LineConverter& converter)
+    {
+        for (;;) {
+            Batch* batch = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty())
+                    return;
+                batch = queue_.front();
+                queue_.pop_front();
+            }
+            const bool converted = ConvertBatch(converter, *batch);
+            {
+                const std::lock_guard lock(mutex_);
+                batch->failed = !converted;
+                batch->done = true;
+            }
+            finished_.notify_all();
+        }
+    }
+
+    LineConverter inline_;
+    std::vector<LineConverter> converters_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable finished_;
+    std::deque<Batch*> queue_;
+    bool stopping_ = false;
+};
+
 } // namespace
 
 void AppendResultCell(std::string& out, const FormulaResult& result)
@@ -205,6 +328,21 @@ void AppendResultCell(std::string& out, const FormulaResult& result)
 
 ExportResult ExportConvertedFile(const std::filesystem::path& source, int dataChannelCount,
     const FormulaTable& table, const OutputTarget& output, const Progress& progress)
+{
+    // Threads pay off only on a source of more than one block, and only with
+    // a second processor to run them.
+    unsigned threads = std::min(std::thread::hardware_concurrency(), 8u);
+    if (threads < 2)
+        threads = 0;
+    return detail::ExportConvertedFileInBlocks(
+        source, dataChannelCount, table, output, progress, LineReader::kBlockBytes, threads);
+}
+
+namespace detail {
+
+ExportResult ExportConvertedFileInBlocks(const std::filesystem::path& source, int dataChannelCount,
+    const FormulaTable& table, const OutputTarget& output, const Progress& progress, std::size_t blockBytes,
+    unsigned threads)
 {
     const std::filesystem::path outputName = output.standardOutput ? std::filesystem::path("-") : output.path;
 
@@ -223,7 +361,7 @@ ExportResult ExportConvertedFile(const std::filesystem::path& source, int dataCh
         return Refusal(messages::SourceOverwrite());
 
     // The source is opened and its header read before anything is created.
-    LineReader reader;
+    LineReader reader(blockBytes);
     if (!reader.Open(source))
         return Refusal(messages::SourceReadFailed(source));
     std::string_view line;
@@ -234,46 +372,76 @@ ExportResult ExportConvertedFile(const std::filesystem::path& source, int dataCh
     OutputFile out;
     if (!out.Open(output))
         return Refusal(messages::OutputWriteFailed(outputName));
+    const auto refuse = [&out](Message message) {
+        out.Abandon();
+        return Refusal(std::move(message));
+    };
+    const auto cancel = [&out]() -> ExportResult {
+        out.Abandon();
+        return { ExportStatus::Cancelled, std::nullopt };
+    };
+    if (!out.Write(HeaderLines(table)))
+        return refuse(messages::OutputWriteFailed(outputName));
 
-    std::string chunk = HeaderLines(table);
-    chunk.reserve(kChunkBytes + 4096);
-    LineConverter converter(table);
     std::uint64_t reported = 0;
-    const auto report = [&]() {
-        const std::uint64_t done = reader.BytesConsumed();
+    const auto report = [&](std::uint64_t done) {
         if (!progress || done == reported)
             return true;
         reported = done;
         return progress(done, std::max(reader.FileSize(), done));
     };
 
-    while (reader.Next(line)) {
-        converter.Convert(line, chunk);
-        if (chunk.size() >= kChunkBytes) {
-            if (!out.Write(chunk)) {
-                out.Abandon();
-                return Refusal(messages::OutputWriteFailed(outputName));
-            }
-            chunk.clear();
+    // A ring of batches: the oldest is written while the others convert.
+    // The crew is declared after the ring so that it stops first.
+    const bool oneBlock = reader.FileSize() <= blockBytes;
+    std::vector<Batch> ring;
+    ConversionCrew crew(table, oneBlock ? 0 : threads);
+    ring.resize(crew.Depth());
+    std::size_t started = 0;
+    std::size_t written = 0;
+    // Writes the oldest batch in hand; an empty message when that went well.
+    const auto writeOldest = [&]() -> std::optional<ExportResult> {
+        Batch& batch = ring[written % ring.size()];
+        crew.WaitFor(batch);
+        ++written;
+        if (batch.failed)
+            return refuse(messages::SourceReadFailed(source));
+        if (!out.Write(batch.results))
+            return refuse(messages::OutputWriteFailed(outputName));
+        if (!report(batch.consumed))
+            return cancel();
+        return std::nullopt;
+    };
+
+    std::string_view lines;
+    while (reader.NextLines(lines)) {
+        if (started - written == ring.size()) {
+            if (auto stop = writeOldest())
+                return *stop;
         }
-        if (!report()) {
-            out.Abandon();
-            return { ExportStatus::Cancelled, std::nullopt };
+        Batch& batch = ring[started % ring.size()];
+        try {
+            batch.lines.assign(lines);
+        } catch (const std::bad_alloc&) {
+            return refuse(messages::SourceReadFailed(source));
         }
+        batch.consumed = reader.BytesConsumed();
+        crew.Start(batch);
+        ++started;
     }
-    if (reader.Failed()) {
-        out.Abandon();
-        return Refusal(messages::SourceReadFailed(source));
+    if (reader.Failed())
+        return refuse(messages::SourceReadFailed(source));
+    while (written < started) {
+        if (auto stop = writeOldest())
+            return *stop;
     }
-    if (!report()) {
-        out.Abandon();
-        return { ExportStatus::Cancelled, std::nullopt };
-    }
-    if (!out.Write(chunk) || !out.Commit()) {
-        out.Abandon();
-        return Refusal(messages::OutputWriteFailed(outputName));
-    }
+    if (!report(reader.BytesConsumed()))
+        return cancel();
+    if (!out.Commit())
+        return refuse(messages::OutputWriteFailed(outputName));
     return { ExportStatus::Done, std::nullopt };
 }
+
+} // namespace detail
 
 } // namespace quillon

@@ -1,6 +1,7 @@
 #include "ConvertedExport.h"
 
 #include "Configuration.h"
+#include "ConvertedExportDetail.h"
 #include "DataFile.h"
 #include "Formulas.h"
 #include "MyStr.h"
@@ -60,6 +61,15 @@ protected:
     {
         test::WriteFileBytes(source(), sourceBytes);
         return ExportConvertedFile(source(), dataChannelCount, table, OutputTarget::File(output()), progress);
+    }
+
+    // The export of the source written before, read in blocks of the given
+    // size and converted on that many threads.
+    ExportResult ExportInBlocks(const FormulaTable& table, int dataChannelCount, std::size_t blockBytes,
+        unsigned threads, const Progress& progress = {})
+    {
+        return detail::ExportConvertedFileInBlocks(
+            source(), dataChannelCount, table, OutputTarget::File(output()), progress, blockBytes, threads);
     }
 
     // The data lines the export wrote, after its four header lines.
@@ -304,11 +314,31 @@ TEST_F(ConvertedExport, CancelLeavesNoFileAndAnOldOutputAsItWas)
     EXPECT_EQ(test::ReadFileBytes(output()), "old bytes");
 }
 
+// With threads, a cancel arrives while later batches are still converting;
+// they are dropped and the reports stop at once.
+TEST_F(ConvertedExport, CancelStopsTheConvertingThreads)
+{
+    test::WriteFileBytes(source(), LargeSource(20000));
+    test::WriteFileBytes(output(), "old bytes");
+    for (const unsigned threads : { 1u, 4u }) {
+        SCOPED_TRACE(threads);
+        int calls = 0;
+        const Progress progress = [&](std::uint64_t, std::uint64_t) { return ++calls < 5; };
+        EXPECT_EQ(ExportInBlocks({ T(1), T(3) }, 3, 4096, threads, progress).status, ExportStatus::Cancelled);
+        EXPECT_EQ(calls, 5);
+        EXPECT_EQ(test::ReadFileBytes(output()), "old bytes");
+        EXPECT_EQ(folder_.Entries(), (std::vector<std::string> { "converted.csv", "source.csv" }));
+    }
+}
+
 // The export cuts only the fields its formulas read; line by line it must
 // give what EvaluateFormula gives on the whole trimmed split of the line.
+// Lines straddle tiny blocks and are shared out to threads: the file must
+// come out the same, in the source's order.
 TEST_F(ConvertedExport, AgreesWithTheTrimmedSplitOnRandomLines)
 {
-    static const char alphabet[] = "0123456789.-+e ,,,\t\t\vxa";
+    // Carriage returns anywhere in a line are dropped before it is read.
+    static const char alphabet[] = "0123456789.-+e ,,,\t\t\vxa\r";
     std::mt19937 random(2024);
     std::uniform_int_distribution<int> pick(0, sizeof alphabet - 2);
     std::uniform_int_distribution<int> length(0, 120);
@@ -319,8 +349,9 @@ TEST_F(ConvertedExport, AgreesWithTheTrimmedSplitOnRandomLines)
         const int size = length(random);
         for (int k = 0; k < size; ++k)
             line.push_back(alphabet[pick(random)]);
-        lines.push_back(line);
         data += line + "\r\n";
+        std::erase(line, '\r');
+        lines.push_back(line);
     }
     FormulaRow s;
     s.Kind = 'S';
@@ -341,6 +372,13 @@ TEST_F(ConvertedExport, AgreesWithTheTrimmedSplitOnRandomLines)
     }
     ExpectDone(Export(kSourceHeader + data, table, 20));
     EXPECT_EQ(DataLines(), expected);
+
+    const std::pair<std::size_t, unsigned> ways[] = { { 1, 0 }, { 7, 1 }, { 64, 2 }, { 200, 3 }, { 4096, 8 } };
+    for (const auto& [blockBytes, threads] : ways) {
+        SCOPED_TRACE(testing::Message() << blockBytes << " byte blocks, " << threads << " threads");
+        ExpectDone(ExportInBlocks(table, 20, blockBytes, threads));
+        EXPECT_EQ(DataLines(), expected);
+    }
 }
 
 // The sample configuration the usage text points to must load against the
