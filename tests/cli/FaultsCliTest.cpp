@@ -7,6 +7,7 @@
 #include "CliRunner.h"
 
 #include "../core/FullDisk.h"
+#include "../core/Sanitizers.h"
 #include "Messages.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUILLON_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLON_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace quillon::test {
 namespace {
@@ -273,8 +266,8 @@ TEST_F(CliFaults, InterruptedCommandLeavesNoTemporaryFile)
 // 1 GiB; the files are sparse and cost no disk.
 TEST_F(CliFaults, LineLargerThanMemoryIsRefusedNotACrash)
 {
-#ifdef QUILLON_ADDRESS_SANITIZER
-    GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#ifdef QUILLON_SHADOW_MEMORY_SANITIZER
+    GTEST_SKIP() << "an address-space limit cannot be set under this sanitizer";
 #else
     const auto sparse = [](const fs::path& path, const std::string& head, off_t size) {
         WriteFileBytes(path, head);

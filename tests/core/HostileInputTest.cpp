@@ -11,6 +11,7 @@
 #include "ExportResult.h"
 #include "Messages.h"
 #include "OutputFile.h"
+#include "Sanitizers.h"
 #include "SelectedExport.h"
 #include "TestFiles.h"
 
@@ -29,14 +30,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUILLON_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLON_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace quillon {
 namespace {
@@ -482,8 +475,8 @@ TEST_F(Hostile, DoubleByteNamesCutAtByte49)
 // of 1 GiB; the child's exit status says which way it ended.
 TEST_F(Hostile, LineLargerThanMemoryIsRefusedNotACrash)
 {
-#ifdef QUILLON_ADDRESS_SANITIZER
-    GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#ifdef QUILLON_SHADOW_MEMORY_SANITIZER
+    GTEST_SKIP() << "an address-space limit cannot be set under this sanitizer";
 #else
     const off_t oneGiB = off_t { 1 } << 30;
     const auto sparse = [&](const std::filesystem::path& path, const std::string& head) {
