@@ -104,7 +104,14 @@ protected:
 // the kernel's high-water mark is reset first (Linux 4.0 and later).
 class PeakMemory {
 public:
-    static bool Available() { return std::ifstream("/proc/self/clear_refs").good(); }
+    static bool Available()
+    {
+#ifdef QUILLON_SHADOW_MEMORY_SANITIZER
+        return false;
+#else
+        return std::ifstream("/proc/self/clear_refs").good();
+#endif
+    }
 
     template <typename Work> static std::uint64_t GrowthDuring(Work&& work)
     {
