@@ -135,6 +135,8 @@ std::FILE* StandardOutputBinary()
     return stdout;
 }
 
+void StartWritingBack(std::FILE*, std::uint64_t, std::uint64_t) { }
+
 bool SyncToDisk(std::FILE* file)
 {
     return std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
@@ -247,6 +249,17 @@ std::FILE* OpenForWritingInPlace(const std::filesystem::path& path)
 std::FILE* StandardOutputBinary()
 {
     return stdout;
+}
+
+void StartWritingBack(std::FILE* file, std::uint64_t offset, std::uint64_t length)
+{
+#ifdef __linux__
+    // A failure changes nothing: the sync at the end writes what is left.
+    ::sync_file_range(::fileno(file), static_cast<off_t>(offset), static_cast<off_t>(length),
+        SYNC_FILE_RANGE_WRITE);
+#else
+    (void)file, (void)offset, (void)length;
+#endif
 }
 
 bool SyncToDisk(std::FILE* file)

@@ -45,6 +45,12 @@ std::FILE* OpenForWritingInPlace(const std::filesystem::path& path);
 // Standard output, switched to binary so that CR LF passes unchanged.
 std::FILE* StandardOutputBinary();
 
+// Asks the system to start writing `length` bytes of the file from `offset`
+// to the disk, without waiting for them, so that the sync at the end of a
+// large output finds little left to do. Only a hint: where the system has no
+// such call nothing happens, and the sync still does all of it.
+void StartWritingBack(std::FILE* file, std::uint64_t offset, std::uint64_t length);
+
 // Pushes the file's bytes to the disk (fsync); true on success.
 bool SyncToDisk(std::FILE* file);
 

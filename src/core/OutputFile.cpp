@@ -13,6 +13,9 @@ namespace {
 constexpr std::size_t kBufferBytes = 1024 * 1024;
 // Pieces at least this large are written without passing through the buffer.
 constexpr std::size_t kDirectBytes = 64 * 1024;
+// A temporary file goes on to the disk in steps of this size while it is
+// written, rather than all at once in the sync that ends it.
+constexpr std::uint64_t kWriteBackBytes = 8 * 1024 * 1024;
 
 } // namespace
 
@@ -32,6 +35,7 @@ bool OutputFile::Open(const OutputTarget& target)
     failed_ = false;
     direct_ = false;
     buffered_ = 0;
+    written_ = writtenBack_ = 0;
 
     if (target.standardOutput) {
         file_ = filesystem::StandardOutputBinary();
@@ -73,11 +77,8 @@ bool OutputFile::Write(std::string_view bytes)
         return false;
     // A caller that blocks its own output hands over large pieces: they go
     // out as they are, without a copy.
-    if (buffered_ == 0 && bytes.size() >= kDirectBytes) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-            failed_ = true;
-        return !failed_;
-    }
+    if (buffered_ == 0 && bytes.size() >= kDirectBytes)
+        return WriteOut(bytes.data(), bytes.size());
     std::memcpy(buffer_.get() + buffered_, bytes.data(), bytes.size());
     buffered_ += bytes.size();
     return true;
@@ -85,10 +86,23 @@ bool OutputFile::Write(std::string_view bytes)
 
 bool OutputFile::FlushBuffer()
 {
-    if (buffered_ > 0 && std::fwrite(buffer_.get(), 1, buffered_, file_) != buffered_)
-        failed_ = true;
+    const std::size_t size = buffered_;
     buffered_ = 0;
-    return !failed_;
+    return size == 0 ? !failed_ : WriteOut(buffer_.get(), size);
+}
+
+bool OutputFile::WriteOut(const char* bytes, std::size_t size)
+{
+    if (std::fwrite(bytes, 1, size, file_) != size) {
+        failed_ = true;
+        return false;
+    }
+    written_ += size;
+    if (!direct_ && written_ - writtenBack_ >= kWriteBackBytes) {
+        filesystem::StartWritingBack(file_, writtenBack_, written_ - writtenBack_);
+        writtenBack_ = written_;
+    }
+    return true;
 }
 
 bool OutputFile::Commit()

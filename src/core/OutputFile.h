@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -39,6 +40,9 @@ public:
 
 private:
     bool FlushBuffer();
+    // Writes straight to the file and starts writing a temporary file back
+    // to the disk every few megabytes.
+    bool WriteOut(const char* bytes, std::size_t size);
 
     void CloseFile();
 
@@ -49,6 +53,8 @@ private:
     std::size_t capacity_ = 0;
     std::size_t buffered_ = 0;
     std::FILE* file_ = nullptr;
+    std::uint64_t written_ = 0; // bytes in the file so far
+    std::uint64_t writtenBack_ = 0; // of those, the bytes already sent on to the disk
     bool direct_ = false; // device, pipe or standard output: no temporary
     bool failed_ = false;
     bool open_ = false;
