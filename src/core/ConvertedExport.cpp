@@ -90,7 +90,7 @@ public:
             if (read[k])
                 channelsRead_.push_back(k);
         }
-        fields_.resize(highest_);
+        commas_.resize(highest_ + 16);
         values_.assign(highest_ + 1, 0.0);
         // Each cell's fast "%f" text and its comma, then the line end.
         line_.resize(table.size() * (detail::kFixed6FastBytes + 1) + 2);
@@ -100,10 +100,10 @@ public:
     // line without fields (empty, or only blanks and tabs).
     bool Convert(std::string_view line, std::string& out)
     {
-        if (!CutFields(line))
+        if (!FindCommas(line))
             return false;
         for (const std::size_t k : channelsRead_)
-            values_[k] = ReadReal(fields_[k - 1]);
+            values_[k] = ReadReal(Field(line, k));
         const std::size_t highest = highest_;
         const double* values = values_.data();
         const auto value = [values, highest](std::int32_t channel) {
@@ -138,47 +138,50 @@ public:
     }
 
 private:
-    // The text of each channel up to the highest one read: the bytes between
-    // two commas. The trimmed split numbers its fields by the commas as well
-    // and only drops blanks, tabs and line feeds in front of them, which the
-    // number reading skips anyway; a channel the line lacks is an empty text
-    // and reads 0. False when the line has no field at all (empty, or only
-    // blanks and tabs: lines from the line reader hold no line feed).
-    bool CutFields(std::string_view line)
+    // Finds the commas that end the channels up to the highest one read
+    // (and perhaps a few more). The trimmed split numbers its fields by the
+    // commas as well and only drops blanks, tabs and line feeds in front of
+    // them, which the number reading skips anyway. False when the line has no
+    // field at all (empty, or only blanks and tabs: lines from the line
+    // reader hold no line feed).
+    bool FindCommas(std::string_view line)
     {
         const char* const data = line.data();
         const std::size_t size = line.size();
         const std::size_t wanted = highest_;
+        std::size_t* const commas = commas_.data();
         std::size_t count = 0;
-        std::size_t start = 0;
         std::size_t pos = 0;
 #ifdef QUILLON_CONVERT_SSE2
+        // A block is taken whole: up to 16 commas past `wanted`, for which
+        // `commas_` has room.
         const __m128i comma = _mm_set1_epi8(',');
         for (; pos + 16 <= size && count < wanted; pos += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
             auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
-            while (mask != 0 && count < wanted) {
-                const std::size_t at = pos + static_cast<std::size_t>(std::countr_zero(mask));
-                fields_[count++] = std::string_view(data + start, at - start);
-                start = at + 1;
+            while (mask != 0) {
+                commas[count++] = pos + static_cast<std::size_t>(std::countr_zero(mask));
                 mask &= mask - 1;
             }
         }
 #endif
         for (; pos < size && count < wanted; ++pos) {
-            if (data[pos] == ',') {
-                fields_[count++] = std::string_view(data + start, pos - start);
-                start = pos + 1;
-            }
+            if (data[pos] == ',')
+                commas[count++] = pos;
         }
-        if (count < wanted) {
-            if (count == 0 && IsBlank(line))
-                return false;
-            fields_[count++] = std::string_view(data + start, size - start);
-            for (; count < wanted; ++count)
-                fields_[count] = std::string_view();
-        }
-        return true;
+        commaCount_ = count;
+        return count > 0 || !IsBlank(line);
+    }
+
+    // The text of channel k (from 1) of the line FindCommas looked at: the
+    // bytes between two commas; empty for a channel the line lacks.
+    std::string_view Field(std::string_view line, std::size_t k) const
+    {
+        if (k > commaCount_ + 1)
+            return {};
+        const std::size_t start = k == 1 ? 0 : commas_[k - 2] + 1;
+        const std::size_t end = k <= commaCount_ ? commas_[k - 1] : line.size();
+        return line.substr(start, end - start);
     }
 
     static bool IsBlank(std::string_view line)
@@ -190,7 +193,8 @@ private:
     const FormulaTable& table_;
     std::size_t highest_ = 0;
     std::vector<std::size_t> channelsRead_;
-    std::vector<std::string_view> fields_;
+    std::vector<std::size_t> commas_;
+    std::size_t commaCount_ = 0;
     std::vector<double> values_;
     std::vector<char> line_;
 };

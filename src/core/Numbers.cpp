@@ -219,24 +219,27 @@ double ReadReal(std::string_view text)
     // of them behind the point.
     std::uint64_t mantissa = 0;
     bool exact = true;
-    int fractionDigits = 0;
-    std::size_t digits = 0;
-    const auto gather = [&](char c) {
-        if (mantissa < kMantissaLimit / 10 + 1) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-        } else {
-            exact = false;
+    const auto gather = [&]() {
+        for (; i < n; ++i) {
+            const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+            if (digit > 9)
+                break;
+            if (mantissa < kMantissaLimit / 10 + 1)
+                mantissa = mantissa * 10 + digit;
+            else
+                exact = false;
         }
-        ++digits;
     };
-    while (i < n && IsDigit(text[i]))
-        gather(text[i++]);
+    gather();
+    std::size_t digits = i - start;
+    int fractionDigits = 0;
     if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && IsDigit(text[i])) {
-            gather(text[i++]);
-            ++fractionDigits;
-        }
+        const std::size_t fractionStart = ++i;
+        gather();
+        // Kept within an int: a million digits behind the point already send
+        // the number to the general path below.
+        fractionDigits = static_cast<int>(std::min<std::size_t>(i - fractionStart, 1000000));
+        digits += i - fractionStart;
     }
     // No digit: "inf", "nan", a bare point or sign, or no number at all.
     if (digits == 0)
