@@ -42,10 +42,11 @@ TEST(OutputFileTest, WritesLargeOutputsWhole)
     test::TempDir dir;
     OutputFile out;
     ASSERT_TRUE(out.Open(OutputTarget::File(dir / "out.csv")));
-    // Small pieces and pieces larger than the buffer, interleaved.
+    // Small pieces and pieces larger than the buffer, interleaved; 20 MB in
+    // all, so that the file is sent on to the disk in steps while written.
     for (int i = 0; i < 40; ++i) {
         const std::string piece
-            = i % 10 == 9 ? std::string(1500000, static_cast<char>('a' + i % 26)) : std::to_string(i) + ",";
+            = i % 10 == 9 ? std::string(5000000, static_cast<char>('a' + i % 26)) : std::to_string(i) + ",";
         expected += piece;
         ASSERT_TRUE(out.Write(piece));
     }
