@@ -215,19 +215,17 @@ double ReadReal(std::string_view text)
     const std::size_t n = text.size();
     const bool negative = SkipSpaceAndSign(text, i);
     const std::size_t start = i;
-    // The digits gathered as an integer while it stays exact, with the number
-    // of them behind the point.
+    // The digits gathered as an integer, with the number of them behind the
+    // point. Up to 19 digits fit in 64 bits; with more the integer is not
+    // used (unsigned arithmetic wraps harmlessly) and the general path below
+    // reads the number.
     std::uint64_t mantissa = 0;
-    bool exact = true;
     const auto gather = [&]() {
         for (; i < n; ++i) {
             const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
             if (digit > 9)
                 break;
-            if (mantissa < kMantissaLimit / 10 + 1)
-                mantissa = mantissa * 10 + digit;
-            else
-                exact = false;
+            mantissa = mantissa * 10 + digit;
         }
     };
     gather();
@@ -268,7 +266,7 @@ double ReadReal(std::string_view text)
     // strtod does. Data files hold such numbers almost always.
     const int scale = exponent - fractionDigits;
     double value;
-    if (exact && mantissa <= kMantissaLimit && scale >= -22 && scale <= 22) {
+    if (digits <= 19 && mantissa <= kMantissaLimit && scale >= -22 && scale <= 22) {
         value = static_cast<double>(mantissa);
         if (scale < 0)
             value /= kPowersOfTen[-scale];
