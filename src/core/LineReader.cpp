@@ -54,6 +54,27 @@ bool LineReader::NextLines(std::string_view& lines)
     return Take(lines, true);
 }
 
+bool LineReader::ExchangeBuffer(std::vector<char>& spare)
+{
+    const std::size_t rest = end_ - begin_;
+    const std::size_t size = std::max(blockBytes_, rest);
+    try {
+        // A spare that one long line made large goes back to a block's size.
+        if (spare.capacity() > 2 * size)
+            std::vector<char>().swap(spare);
+        spare.resize(size);
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
+        return false;
+    }
+    if (rest > 0)
+        std::memcpy(spare.data(), buffer_.data() + begin_, rest);
+    buffer_.swap(spare);
+    begin_ = 0;
+    end_ = rest;
+    return true;
+}
+
 bool LineReader::Take(std::string_view& piece, bool wholeLines)
 {
     if (!file_)

@@ -40,6 +40,12 @@ public:
     // until the next call; false as for Next. Both calls may be mixed.
     bool NextLines(std::string_view& lines);
 
+    // Hands the buffer that holds the lines of the last NextLines call over
+    // to the caller in exchange for `spare`, so that those lines stay valid
+    // without a copy while reading goes on; `spare` is resized as needed.
+    // Only the unfinished line behind them is copied, into the new buffer.
+    bool ExchangeBuffer(std::vector<char>& spare);
+
     bool Failed() const { return failed_; }
     // Bytes of the file consumed so far, and the file's size when opened; for
     // progress reports.

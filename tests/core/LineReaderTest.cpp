@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,16 +26,22 @@ std::vector<std::string> ReadAll(const std::filesystem::path& path)
     return lines;
 }
 
+enum class Runs { Read, Exchanged };
+
 // The lines of every run NextLines gives, cut at their line feeds. Each run
-// must hold whole lines: all but the file's last end in a line feed.
-std::vector<std::string> ReadAllInRuns(const std::filesystem::path& path, std::size_t blockBytes)
+// must hold whole lines: all but the file's last end in a line feed. With
+// Runs::Exchanged every run's buffer is exchanged for a new one and kept, and
+// the runs are cut only at the end, when all of them must still be intact.
+std::vector<std::string> ReadAllInRuns(
+    const std::filesystem::path& path, std::size_t blockBytes, Runs how = Runs::Read)
 {
     LineReader reader(blockBytes);
     EXPECT_TRUE(reader.Open(path));
+    std::deque<std::vector<char>> buffers;
+    std::vector<std::string_view> runs;
     std::vector<std::string> lines;
-    std::string_view run;
     bool lastLineSeen = false;
-    while (reader.NextLines(run)) {
+    const auto cut = [&](std::string_view run) {
         EXPECT_FALSE(run.empty());
         EXPECT_FALSE(lastLineSeen) << "a run after a line without a line feed";
         while (!run.empty()) {
@@ -43,7 +50,20 @@ std::vector<std::string> ReadAllInRuns(const std::filesystem::path& path, std::s
             lastLineSeen = lineFeed == std::string_view::npos;
             run.remove_prefix(lastLineSeen ? run.size() : lineFeed + 1);
         }
+    };
+    std::string_view run;
+    while (reader.NextLines(run)) {
+        if (how == Runs::Read) {
+            cut(run);
+            continue;
+        }
+        // Exchanged buffers, some of them empty and some too large.
+        buffers.emplace_back(buffers.size() % 3 == 1 ? 3 * blockBytes : 0, 'x');
+        EXPECT_TRUE(reader.ExchangeBuffer(buffers.back()));
+        runs.push_back(run);
     }
+    for (const std::string_view kept : runs)
+        cut(kept);
     EXPECT_FALSE(reader.Failed());
     EXPECT_FALSE(reader.NextLines(run)); // stays at the end
     return lines;
@@ -89,6 +109,7 @@ TEST(LineReaderTest, ReadsLinesAsATextModeReadDoes)
         for (const std::size_t blockBytes : { 1, 2, 3, 5, 4096 }) {
             SCOPED_TRACE(blockBytes);
             EXPECT_EQ(ReadAllInRuns(dir / "data.csv", blockBytes), c.lines);
+            EXPECT_EQ(ReadAllInRuns(dir / "data.csv", blockBytes, Runs::Exchanged), c.lines);
         }
     }
 }
@@ -112,6 +133,7 @@ TEST(LineReaderTest, ReturnsLinesLongerThanTheBlockWhole)
     EXPECT_EQ(lines[1], expected);
     EXPECT_EQ(lines[2], "tail");
     EXPECT_EQ(ReadAllInRuns(dir / "long.csv", 1000), lines);
+    EXPECT_EQ(ReadAllInRuns(dir / "long.csv", 1000, Runs::Exchanged), lines);
 }
 
 TEST(LineReaderTest, GivesTheRestAsRunsAfterSingleLines)
