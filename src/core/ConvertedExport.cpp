@@ -70,6 +70,17 @@ std::string HeaderLines(const FormulaTable& table)
     return out;
 }
 
+// The number of set bits, by shifts and masks: the baseline x86-64
+// instruction set has no population count, and the library's stand-in is a
+// call per block.
+constexpr std::size_t CountBits(std::uint64_t bits)
+{
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<std::size_t>((bits * 0x0101010101010101u) >> 56);
+}
+
 // Turns one data line into one line of results. Only the fields up to the
 // highest channel the formulas read are cut out, and every channel read is
 // parsed once per line, however many formulas use it.
@@ -90,7 +101,15 @@ public:
             if (read[k])
                 channelsRead_.push_back(k);
         }
-        commas_.resize(highest_ + 16);
+        // Room for the commas of one 64-byte block past the highest channel.
+        commas_.resize(highest_ + 64);
+        // The commas around each field read: comma k - 2 starts channel k,
+        // comma k - 1 ends it.
+        neededCommas_.assign(highest_ / 64 + 2, 0);
+        for (const std::size_t k : channelsRead_) {
+            for (std::size_t c = k >= 2 ? k - 2 : 0; c <= k - 1; ++c)
+                neededCommas_[c / 64] |= std::uint64_t { 1 } << (c % 64);
+        }
         values_.assign(highest_ + 1, 0.0);
         // Each cell's fast "%f" text and its comma, then the line end.
         line_.resize(table.size() * (detail::kFixed6FastBytes + 1) + 2);
@@ -138,12 +157,12 @@ public:
     }
 
 private:
-    // Finds the commas that end the channels up to the highest one read
-    // (and perhaps a few more). The trimmed split numbers its fields by the
-    // commas as well and only drops blanks, tabs and line feeds in front of
-    // them, which the number reading skips anyway. False when the line has no
-    // field at all (empty, or only blanks and tabs: lines from the line
-    // reader hold no line feed).
+    // Finds the commas around the channels read, counting all commas up to
+    // the one that ends the highest channel read (and perhaps a few more).
+    // The trimmed split numbers its fields by the commas as well and only
+    // drops blanks, tabs and line feeds in front of them, which the number
+    // reading skips anyway. False when the line has no field at all (empty,
+    // or only blanks and tabs: lines from the line reader hold no line feed).
     bool FindCommas(std::string_view line)
     {
         const char* const data = line.data();
@@ -152,18 +171,30 @@ private:
         std::size_t* const commas = commas_.data();
         std::size_t count = 0;
         std::size_t pos = 0;
-#ifdef QUILLON_CONVERT_SSE2
-        // A block is taken whole: up to 16 commas past `wanted`, for which
-        // `commas_` has room.
-        const __m128i comma = _mm_set1_epi8(',');
-        for (; pos + 16 <= size && count < wanted; pos += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
-            while (mask != 0) {
-                commas[count++] = pos + static_cast<std::size_t>(std::countr_zero(mask));
-                mask &= mask - 1;
+        // A block is taken whole: up to 64 commas past `wanted`, for which
+        // `commas_` has room. A block whose commas are all between fields
+        // that are not read is only counted.
+        const auto take = [&](std::uint64_t mask, std::size_t blockStart) {
+            const std::size_t found = CountBits(mask);
+            if (found != 0 && AnyNeeded(count, found)) {
+                for (std::size_t at = count; mask != 0; mask &= mask - 1)
+                    commas[at++] = blockStart + static_cast<std::size_t>(std::countr_zero(mask));
             }
+            count += found;
+        };
+#ifdef QUILLON_CONVERT_SSE2
+        const __m128i comma = _mm_set1_epi8(',');
+        const auto commasIn16 = [&](std::size_t at) -> std::uint64_t {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
+        };
+        for (; pos + 64 <= size && count < wanted; pos += 64) {
+            take(commasIn16(pos) | commasIn16(pos + 16) << 16 | commasIn16(pos + 32) << 32
+                    | commasIn16(pos + 48) << 48,
+                pos);
         }
+        for (; pos + 16 <= size && count < wanted; pos += 16)
+            take(commasIn16(pos), pos);
 #endif
         for (; pos < size && count < wanted; ++pos) {
             if (data[pos] == ',')
@@ -171,6 +202,18 @@ private:
         }
         commaCount_ = count;
         return count > 0 || !IsBlank(line);
+    }
+
+    // Whether any of the `found` commas from number `first` on (first below
+    // the highest channel, found at most 64) is around a field that is read.
+    bool AnyNeeded(std::size_t first, std::size_t found) const
+    {
+        const std::size_t word = first / 64;
+        const unsigned bit = first % 64;
+        std::uint64_t bits = neededCommas_[word] >> bit;
+        if (bit != 0)
+            bits |= neededCommas_[word + 1] << (64 - bit);
+        return found == 64 ? bits != 0 : (bits & ((std::uint64_t { 1 } << found) - 1)) != 0;
     }
 
     // The text of channel k (from 1) of the line FindCommas looked at: the
@@ -194,6 +237,7 @@ private:
     std::size_t highest_ = 0;
     std::vector<std::size_t> channelsRead_;
     std::vector<std::size_t> commas_;
+    std::vector<std::uint64_t> neededCommas_; // bit c: comma number c is around a field read
     std::size_t commaCount_ = 0;
     std::vector<double> values_;
     std::vector<char> line_;
@@ -201,7 +245,8 @@ private:
 
 // A run of whole source lines and the lines of results made from it.
 struct Batch {
-    std::string lines;
+    std::vector<char> buffer; // the line reader's buffer that holds `lines`
+    std::string_view lines;
     std::string results;
     std::uint64_t consumed = 0; // source bytes read when the run was taken, for progress
     bool done = false;
@@ -424,11 +469,9 @@ ExportResult ExportConvertedFileInBlocks(const std::filesystem::path& source, in
                 return *stop;
         }
         Batch& batch = ring[started % ring.size()];
-        try {
-            batch.lines.assign(lines);
-        } catch (const std::bad_alloc&) {
+        if (!reader.ExchangeBuffer(batch.buffer))
             return refuse(messages::SourceReadFailed(source));
-        }
+        batch.lines = lines;
         batch.consumed = reader.BytesConsumed();
         crew.Start(batch);
         ++started;

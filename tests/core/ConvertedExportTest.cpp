@@ -333,6 +333,25 @@ TEST_F(ConvertedExport, CancelStopsTheConvertingThreads)
 
 // The export cuts only the fields its formulas read; line by line it must
 // give what EvaluateFormula gives on the whole trimmed split of the line.
+// The data lines EvaluateFormula gives on the whole trimmed split of each
+// line, which the export must match.
+std::string ExpectedDataLines(const std::vector<std::string>& lines, const FormulaTable& table)
+{
+    std::string expected;
+    FieldList fields;
+    for (const std::string& line : lines) {
+        if (SplitTrimmedLine(line, fields) == 0)
+            continue;
+        for (std::size_t j = 0; j < table.size(); ++j) {
+            if (j > 0)
+                expected += ',';
+            AppendResultCell(expected, EvaluateFormula(table[j], fields));
+        }
+        expected += "\r\n";
+    }
+    return expected;
+}
+
 // Lines straddle tiny blocks and are shared out to threads: the file must
 // come out the same, in the source's order.
 TEST_F(ConvertedExport, AgreesWithTheTrimmedSplitOnRandomLines)
@@ -358,18 +377,7 @@ TEST_F(ConvertedExport, AgreesWithTheTrimmedSplitOnRandomLines)
     s.Ch1 = 6, s.Coef4 = 1.5f, s.Ch2 = 2, s.Coef5 = -2;
     const FormulaTable table = { T(1), Y(3, 1, 5, 1, 0), s, X(4, 1, '-', 6), T(6), T(20) };
 
-    std::string expected;
-    FieldList fields;
-    for (const std::string& line : lines) {
-        if (SplitTrimmedLine(line, fields) == 0)
-            continue;
-        for (std::size_t j = 0; j < table.size(); ++j) {
-            if (j > 0)
-                expected += ',';
-            AppendResultCell(expected, EvaluateFormula(table[j], fields));
-        }
-        expected += "\r\n";
-    }
+    const std::string expected = ExpectedDataLines(lines, table);
     ExpectDone(Export(kSourceHeader + data, table, 20));
     EXPECT_EQ(DataLines(), expected);
 
@@ -379,6 +387,39 @@ TEST_F(ConvertedExport, AgreesWithTheTrimmedSplitOnRandomLines)
         ExpectDone(ExportInBlocks(table, 20, blockBytes, threads));
         EXPECT_EQ(DataLines(), expected);
     }
+}
+
+// Lines of 150 channels, of which a few far apart are read: the commas are
+// counted in blocks of many, and only those around a field read are placed.
+TEST_F(ConvertedExport, ReadsFarChannelsOfWideLines)
+{
+    static const char alphabet[] = "0123456789.- ";
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int> pick(0, sizeof alphabet - 2);
+    std::uniform_int_distribution<int> length(0, 9);
+    std::uniform_int_distribution<int> fieldCount(1, 160);
+    std::string data;
+    std::vector<std::string> lines;
+    for (int n = 0; n < 2000; ++n) {
+        std::string line;
+        const int fields = n % 2 == 0 ? 150 : fieldCount(random);
+        for (int f = 0; f < fields; ++f) {
+            if (f > 0)
+                line += ',';
+            const int size = length(random);
+            for (int k = 0; k < size; ++k)
+                line.push_back(alphabet[pick(random)]);
+        }
+        data += line + "\r\n";
+        lines.push_back(line);
+    }
+    FormulaTable table;
+    for (const int channel : { 2, 64, 65, 67, 100, 131, 150 })
+        table.push_back(T(channel));
+    table.push_back(Y(70, 1, 140, -1, 0));
+
+    ExpectDone(Export(kSourceHeader + data, table, 150));
+    EXPECT_EQ(DataLines(), ExpectedDataLines(lines, table));
 }
 
 // The sample configuration the usage text points to must load against the
