@@ -4,9 +4,12 @@
 // give exactly the reference bytes: four header lines from the table, and one
 // line of cells per source data line that has fields, each cell what
 // EvaluateFormula gives, printed as the converted file prints it. Refusals
-// leave nothing; a cancelled export leaves no file.
+// leave nothing; a cancelled export leaves no file. Most inputs read the
+// source in tiny blocks and convert them on threads, so that lines straddle
+// the blocks and the results of many batches must come out in order.
 #include "Configuration.h"
 #include "ConvertedExport.h"
+#include "ConvertedExportDetail.h"
 #include "DataFile.h"
 #include "ExportResult.h"
 #include "Formulas.h"
@@ -75,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes bytes(data, size);
     const std::uint8_t countChoice = bytes.Take();
     const std::uint8_t cancelChoice = bytes.Take();
+    const std::uint8_t roadChoice = bytes.Take();
     const std::string_view rest = bytes.Rest();
     const std::size_t cut = rest.find(kSeparator);
     if (cut == std::string_view::npos)
@@ -109,8 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++reports;
         return cancelAt == 0 || reports < cancelAt;
     };
-    const ExportResult result = ExportConvertedFile(
-        sourcePath, dataChannelCount, loaded.table, OutputTarget::File(outputPath), progress);
+    // 0xFF: as the window and the command line export; otherwise blocks of 1
+    // to 64 bytes and 0 to 3 converting threads.
+    const std::size_t blockBytes = 1 + roadChoice % 64;
+    const unsigned threads = roadChoice / 64;
+    const OutputTarget output = OutputTarget::File(outputPath);
+    const ExportResult result = roadChoice == 0xFF
+        ? ExportConvertedFile(sourcePath, dataChannelCount, loaded.table, output, progress)
+        : detail::ExportConvertedFileInBlocks(
+            sourcePath, dataChannelCount, loaded.table, output, progress, blockBytes, threads);
 
     const std::vector<std::string> inputsOnly { "config.txt", "source.csv" };
     if (loaded.table.empty()) {

@@ -1,7 +1,8 @@
 // The line reader and the header reader on any file. The reader must give
 // exactly the lines of the text-mode rules (no carriage return anywhere,
 // nothing after a Ctrl-Z, a last line without line end kept), whatever the
-// length of a line against the reader's blocks; the header reader must give
+// length of a line against the reader's blocks, whether they come one by one
+// or in runs (with the buffers exchanged or not); the header reader must give
 // one column per field of line 1 and texts cut to the slot size.
 #include "DataFile.h"
 #include "FuzzSupport.h"
@@ -42,6 +43,46 @@ void CheckLineReader(const std::filesystem::path& path, const std::vector<std::s
     QUILLON_FUZZ_CHECK(count == expected.size(), "fewer lines than the file has");
     // The end stays the end.
     QUILLON_FUZZ_CHECK(!reader.Next(line));
+}
+
+// The same lines in runs of whole lines, from blocks of `blockBytes`; with
+// `exchange` each run's buffer is handed over and kept, and the runs are cut
+// into lines only at the end.
+void CheckRuns(const std::filesystem::path& path, const std::vector<std::string>& expected,
+    std::size_t blockBytes, bool exchange)
+{
+    LineReader reader(blockBytes);
+    QUILLON_FUZZ_CHECK(reader.Open(path));
+    std::vector<std::vector<char>> kept;
+    std::vector<std::string> runs;
+    std::vector<std::string_view> views;
+    std::string_view run;
+    while (reader.NextLines(run)) {
+        QUILLON_FUZZ_CHECK(!run.empty(), "an empty run");
+        if (exchange) {
+            kept.emplace_back();
+            QUILLON_FUZZ_CHECK(reader.ExchangeBuffer(kept.back()));
+            views.push_back(run);
+        } else {
+            runs.emplace_back(run);
+        }
+    }
+    QUILLON_FUZZ_CHECK(!reader.Failed());
+    QUILLON_FUZZ_CHECK(!reader.NextLines(run));
+    for (const std::string_view view : views)
+        runs.emplace_back(view);
+    std::vector<std::string> lines;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        std::string_view rest = runs[r];
+        // Every run but the last ends with a line feed.
+        QUILLON_FUZZ_CHECK(r + 1 == runs.size() || rest.back() == '\n', "a run ends inside a line");
+        while (!rest.empty()) {
+            const std::size_t lineFeed = rest.find('\n');
+            lines.emplace_back(rest.substr(0, lineFeed));
+            rest.remove_prefix(lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
+        }
+    }
+    QUILLON_FUZZ_CHECK(lines == expected, "the runs hold other lines");
 }
 
 void CheckHeader(const std::filesystem::path& path, const std::vector<std::string>& lines)
@@ -107,6 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(path, file);
     const std::vector<std::string> lines = ModelLines(file);
     CheckLineReader(path, lines);
+    // Tiny blocks only for small files: each block is a read of its own.
+    static constexpr std::size_t kRunBlocks[] = { 1, 3, 17, kReaderBlock };
+    CheckRuns(path, lines, file.size() > 4096 ? kReaderBlock : kRunBlocks[shape >> 6], (shape & 8) != 0);
     CheckHeader(path, lines);
     return 0;
 }

@@ -160,15 +160,19 @@ def main():
 
     # Converted export: the channel-count choice (0xff: the header's), the
     # cancel choice (0xff: never), the configuration, "%%%%", the source.
-    pair = lambda config, data: b"\xff\xff" + config + b"\n%%%%\n" + data
+    # The first three bytes choose the column count, the cancel and the road
+    # (0xFF: the export as it is used; otherwise tiny blocks and threads).
+    pair = lambda config, data: b"\xff\xff\xff" + config + b"\n%%%%\n" + data
     write("fuzz_converted_export", "every-kind", pair(CONFIG, DATA))
+    write("fuzz_converted_export", "every-kind-threads", b"\xff\xff\xc5" + CONFIG + b"\n%%%%\n" + DATA)
+    write("fuzz_converted_export", "every-kind-one-thread", b"\xff\xff\x47" + CONFIG + b"\n%%%%\n" + DATA)
     write("fuzz_converted_export", "bare-line-feeds", pair(CONFIG, DATA_LF))
     write("fuzz_converted_export", "short-rows", pair(crlf([MAGIC, "m", "T,3", "X,+,1,-,2,+,3,-,1,*,1,a,b"]),
                                                     DATA_SHORT_ROWS))
     write("fuzz_converted_export", "header-only", pair(CONFIG, DATA_HEADER_ONLY))
     write("fuzz_converted_export", "nul-and-bom", pair(crlf([MAGIC, "m", "T,1", "V,+,1,-,2,0,*,1,a,b"]), DATA_NUL))
-    write("fuzz_converted_export", "fewer-columns-now", b"\x01\xff" + CONFIG + b"\n%%%%\n" + DATA)
-    write("fuzz_converted_export", "cancelled", b"\xff\x00" + CONFIG + b"\n%%%%\n" + DATA)
+    write("fuzz_converted_export", "fewer-columns-now", b"\x01\xff\xff" + CONFIG + b"\n%%%%\n" + DATA)
+    write("fuzz_converted_export", "cancelled", b"\xff\x00\x83" + CONFIG + b"\n%%%%\n" + DATA)
     write("fuzz_converted_export", "no-formulas", pair(crlf([MAGIC, "m"]), DATA))
     write("fuzz_converted_export", "odd-numbers", pair(CONFIG_MISTAKES[-1],
                                                       crlf(["1CH,2CH,3CH,4CH", "a,b,c,d", "m,m,m,m", "u,u,u,u",
