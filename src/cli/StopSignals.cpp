@@ -1,6 +1,7 @@
 #include "StopSignals.h"
 
 #include <array>
+#include <atomic>
 #include <csignal>
 
 namespace quillon::cli {
@@ -17,7 +18,11 @@ constexpr std::array kStopSignals = {
 #endif
 };
 
-volatile std::sig_atomic_t arrived = 0;
+// A signal may land on any thread, the converting ones included, while the
+// exporting thread reads the flag: a lock-free atomic serves both the
+// handler and the threads.
+std::atomic<int> arrived = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnStopSignal(int signal)
 {
