@@ -271,7 +271,8 @@ bool ConvertBatch(LineConverter& converter, Batch& batch) noexcept
 }
 
 // Threads that convert batches side by side while the calling thread reads
-// the source and writes the results in order. Without threads (a small
+// the source, writes the results in order and, while it waits for the
+// oldest batch, converts queued ones itself. Without threads (a small
 // source, a single processor, or none could be started) a batch is converted
 // when it is handed in. Batches handed in must outlive the crew.
 class ConversionCrew {
@@ -325,10 +326,24 @@ public:
         work_.notify_one();
     }
 
+    // Waits until the batch is converted. Meanwhile the calling thread
+    // converts batches that no thread has taken yet, rather than idling.
     void WaitFor(Batch& batch)
     {
         std::unique_lock lock(mutex_);
-        finished_.wait(lock, [&batch] { return batch.done; });
+        while (!batch.done) {
+            if (!queue_.empty()) {
+                Batch* other = queue_.front();
+                queue_.pop_front();
+                lock.unlock();
+                const bool converted = ConvertBatch(inline_, *other);
+                lock.lock();
+                other->failed = !converted;
+                other->done = true;
+                continue;
+            }
+            finished_.wait(lock);
+        }
     }
 
 private:
