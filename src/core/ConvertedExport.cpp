@@ -71,17 +71,6 @@ std::string HeaderLines(const FormulaTable& table)
     return out;
 }
 
-// The number of set bits, by shifts and masks: the baseline x86-64
-// instruction set has no population count, and the library's stand-in is a
-// call per block.
-constexpr std::size_t CountBits(std::uint64_t bits)
-{
-    bits -= (bits >> 1) & 0x5555555555555555u;
-    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<std::size_t>((bits * 0x0101010101010101u) >> 56);
-}
-
 // Turns one data line into one line of results. Only the fields up to the
 // highest channel the formulas read are cut out, and every channel read is
 // parsed once per line, however many formulas use it.
@@ -176,7 +165,7 @@ private:
         // `commas_` has room. A block whose commas are all between fields
         // that are not read is only counted.
         const auto take = [&](std::uint64_t mask, std::size_t blockStart) {
-            const std::size_t found = CountBits(mask);
+            const auto found = static_cast<std::size_t>(std::popcount(mask));
             if (found != 0 && AnyNeeded(count, found)) {
                 for (std::size_t at = count; mask != 0; mask &= mask - 1)
                     commas[at++] = blockStart + static_cast<std::size_t>(std::countr_zero(mask));
