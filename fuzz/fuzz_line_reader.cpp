@@ -21,9 +21,9 @@ using namespace quillon::fuzz;
 
 namespace {
 
-// The reader fills blocks of 256 KiB; a long first line puts the input's
-// own bytes across the first block boundary.
-constexpr std::size_t kReaderBlock = 256 * 1024;
+// A long first line puts the input's own bytes across the reader's first
+// block boundary.
+constexpr std::size_t kReaderBlock = LineReader::kBlockBytes;
 
 void CheckLineReader(const std::filesystem::path& path, const std::vector<std::string>& expected)
 {
