@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace quillon::cli {
@@ -96,6 +98,17 @@ int Refused(const Message& message)
     return kExitRefused;
 }
 
+// One line of a listing: the cells in UTF-8, joined by TAB.
+void AppendListingLine(std::string& listing, std::span<const std::string> cells)
+{
+    for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+        if (cell > 0)
+            listing += '\t';
+        listing += Cp932ToUtf8(cells[cell]);
+    }
+    listing += '\n';
+}
+
 // Standard output carries the listing: a failed write (a full disk behind a
 // redirection) must not pass for success.
 int FinishListing(const std::string& listing)
@@ -150,12 +163,7 @@ int Channels(const std::vector<Argument>& arguments)
     for (const ChannelGridRow& row : header.header.rows) {
         // Cells 0 to 4: table number, label, name, memo, unit (cell 5, the
         // selection mark, is always empty here).
-        for (std::size_t cell = 0; cell < 5; ++cell) {
-            if (cell > 0)
-                listing += '\t';
-            listing += Cp932ToUtf8(row[cell]);
-        }
-        listing += '\n';
+        AppendListingLine(listing, std::span(row).first(5));
     }
     return FinishListing(listing);
 }
@@ -215,14 +223,8 @@ int Formulas(const std::vector<Argument>& arguments)
     if (loaded.error)
         return Refused(*loaded.error);
     std::string listing;
-    for (const FormulaListingRow& row : loaded.configuration.listing) {
-        for (std::size_t cell = 0; cell < row.size(); ++cell) {
-            if (cell > 0)
-                listing += '\t';
-            listing += Cp932ToUtf8(row[cell]);
-        }
-        listing += '\n';
-    }
+    for (const FormulaListingRow& row : loaded.configuration.listing)
+        AppendListingLine(listing, row);
     return FinishListing(listing);
 }
 
