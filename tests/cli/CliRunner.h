@@ -6,6 +6,7 @@
 #include "../core/TestFiles.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ namespace quillon::test {
 
 struct CliRun {
     int exitCode = -1; // -1 when the program did not exit normally (a crash)
+    int signal = 0; // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
@@ -26,6 +28,8 @@ struct CliRun {
 struct CliOptions {
     std::filesystem::path workingFolder; // empty: the test's own
     std::filesystem::path standardOutput; // empty: captured; otherwise e.g. /dev/full
+    bool closedStandardOutput = false; // as "cmd >&-" leaves it
+    rlim_t addressSpaceBytes = 0; // a limit on the program's address space; 0: none
 };
 
 inline CliOptions InFolder(const std::filesystem::path& folder)
@@ -68,6 +72,11 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(127);
+        if (options.closedStandardOutput)
+            close(1);
+        const rlimit limit { options.addressSpaceBytes, options.addressSpaceBytes };
+        if (options.addressSpaceBytes != 0 && setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(127);
         if (!folder.empty() && chdir(folder.c_str()) != 0)
             _exit(127);
         execv(program.c_str(), argv.data());
@@ -81,6 +90,7 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
 
     CliRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     if (options.standardOutput.empty())
         run.out = ReadFileBytes(outPath);
     run.err = ReadFileBytes(errPath);

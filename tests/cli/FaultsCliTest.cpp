@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -157,31 +156,13 @@ TEST_F(CliFaults, ClosedStandardOutputIsRefused)
         Arguments(kCommands[1], "-"),
         { "channels", source().string() },
     };
+    CliOptions closed;
+    closed.closedStandardOutput = true;
     for (const auto& arguments : commandLines) {
         SCOPED_TRACE(arguments[0]);
-        TempDir capture;
-        const std::string errPath = (capture / "stderr").string();
-        const std::string program = QUILLON_CLI;
-        std::vector<std::string> copies = arguments;
-        std::vector<char*> argv { const_cast<char*>(program.c_str()) };
-        for (std::string& argument : copies)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (err < 0 || dup2(err, 2) < 0)
-                _exit(127);
-            close(1);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(ReadFileBytes(errPath), messages::OutputWriteFailed("-").text + "\n");
+        const CliRun run = RunCli(arguments, closed);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, messages::OutputWriteFailed("-").text + "\n");
     }
 }
 
@@ -293,36 +274,13 @@ TEST_F(CliFaults, LineLargerThanMemoryIsRefusedNotACrash)
         { { "convert", (folder_ / "config.txt").string(), hugeData.string(), output.string() },
             messages::SourceReadFailed(hugeData) },
     };
+    CliOptions limited = WithStandardOutput("/dev/null");
+    limited.addressSpaceBytes = rlim_t { 256 } << 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
-        TempDir capture;
-        const std::string errPath = (capture / "stderr").string();
-        const std::string program = QUILLON_CLI;
-        std::vector<std::string> copies = c.arguments;
-        std::vector<char*> argv { const_cast<char*>(program.c_str()) };
-        for (std::string& argument : copies)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int out = open("/dev/null", O_WRONLY);
-            if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0)
-                _exit(127);
-            const rlimit limit { rlim_t { 256 } << 20, rlim_t { 256 } << 20 };
-            if (setrlimit(RLIMIT_AS, &limit) != 0)
-                _exit(127);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        if (WIFEXITED(status)) {
-            EXPECT_EQ(WEXITSTATUS(status), 1);
-        }
-        EXPECT_EQ(ReadFileBytes(errPath), c.message.text + "\n");
+        const CliRun run = RunCli(c.arguments, limited);
+        EXPECT_EQ(run.exitCode, 1) << "ended by signal " << run.signal;
+        EXPECT_EQ(run.err, c.message.text + "\n");
         EXPECT_FALSE(fs::exists(output));
     }
 #endif
