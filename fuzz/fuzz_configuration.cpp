@@ -45,7 +45,7 @@ ChannelTable MakeChannels(int count)
 
 void CheckRow(const FormulaRow& row, int channels)
 {
-    QUILLON_FUZZ_CHECK(In(row.Kind, "TCVNMXYDPQRS"));
+    QUILLON_FUZZ_CHECK(KindOfLetter(LetterOf(row.Kind)) == row.Kind);
     QUILLON_FUZZ_CHECK(row.FormulaName.size() <= kTextSlotBytes);
     QUILLON_FUZZ_CHECK(row.FormulaUnit.size() <= kTextSlotBytes);
     QUILLON_FUZZ_CHECK(row.FormulaMemo.size() <= kTextSlotBytes);
@@ -53,20 +53,27 @@ void CheckRow(const FormulaRow& row, int channels)
     for (std::int32_t channel : used)
         QUILLON_FUZZ_CHECK(channel <= channels, "a channel beyond the data file passed");
     switch (row.Kind) {
-    case 'V':
+    case FormulaKind::ScaledSum:
         QUILLON_FUZZ_CHECK(In(row.Sign1, "+-") && In(row.Sign2, "+-") && In(row.Op1, "*/"));
         break;
-    case 'N':
+    case FormulaKind::SumDifference:
         QUILLON_FUZZ_CHECK(In(row.Op1, "*/") && In(row.Op2, "+-") && In(row.Op3, "*/"));
         break;
-    case 'M':
+    case FormulaKind::ProductQuotient:
         QUILLON_FUZZ_CHECK(In(row.Op2, "*/") && In(row.Op3, "*/"));
         break;
-    case 'X':
+    case FormulaKind::SumRatio:
         QUILLON_FUZZ_CHECK(In(row.Op1, "*/"));
         break;
-    default:
-        break;
+    case FormulaKind::PassThrough:
+    case FormulaKind::SignChange:
+    case FormulaKind::WeightedSum:
+    case FormulaKind::DiagonalElongation:
+    case FormulaKind::DiagonalRotation:
+    case FormulaKind::LegRotation:
+    case FormulaKind::HypotenuseRotation:
+    case FormulaKind::StoreyShear:
+        break; // no operator to test
     }
 }
 
@@ -122,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SplitTrimmedLine(line, fields);
         for (const FormulaRow& row : result.table) {
             const FormulaResult value = EvaluateFormula(row, fields);
-            QUILLON_FUZZ_CHECK(value || row.Kind == 'X');
+            QUILLON_FUZZ_CHECK(value || row.Kind == FormulaKind::SumRatio);
             cells.clear();
             AppendResultCell(cells, value);
             QUILLON_FUZZ_CHECK(!cells.empty() && cells.find_first_of(",\r\n") == std::string::npos);

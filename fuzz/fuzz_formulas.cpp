@@ -25,8 +25,6 @@ using namespace quillon::fuzz;
 
 namespace {
 
-constexpr char kKinds[] = "TCVNMXYDPQRS";
-
 char Pick(Bytes& bytes, const char* set)
 {
     const std::size_t count = std::char_traits<char>::length(set);
@@ -45,15 +43,15 @@ std::int32_t Channel(Bytes& bytes)
 FormulaRow MakeRow(Bytes& bytes)
 {
     FormulaRow row;
-    row.Kind = Pick(bytes, kKinds);
+    row.Kind = kFormulaKinds[bytes.Take() % kFormulaKinds.size()];
     // Signs of N and X are any byte; those of V are whole "+" or "-".
-    const bool wholeSigns = row.Kind == 'V';
+    const bool wholeSigns = row.Kind == FormulaKind::ScaledSum;
     row.Sign1 = wholeSigns ? Pick(bytes, "+-") : static_cast<char>(bytes.Take());
     row.Sign2 = wholeSigns ? Pick(bytes, "+-") : static_cast<char>(bytes.Take());
     row.Sign3 = static_cast<char>(bytes.Take());
     row.Sign4 = static_cast<char>(bytes.Take());
     row.Op1 = Pick(bytes, "*/");
-    row.Op2 = row.Kind == 'N' ? Pick(bytes, "+-") : Pick(bytes, "*/");
+    row.Op2 = row.Kind == FormulaKind::SumDifference ? Pick(bytes, "+-") : Pick(bytes, "*/");
     row.Op3 = Pick(bytes, "*/");
     row.Ch1 = Channel(bytes);
     row.Ch2 = Channel(bytes);
@@ -108,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SplitTrimmedLine(line, fields);
     for (const FormulaRow& row : table) {
         const FormulaResult result = EvaluateFormula(row, fields);
-        QUILLON_FUZZ_CHECK(result || row.Kind == 'X', std::string(1, row.Kind));
+        QUILLON_FUZZ_CHECK(result || row.Kind == FormulaKind::SumRatio, std::string(1, LetterOf(row.Kind)));
         // The same row and line always give the same value.
         const FormulaResult again = EvaluateFormula(row, fields);
         QUILLON_FUZZ_CHECK(result.has_value() == again.has_value());

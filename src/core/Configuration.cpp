@@ -21,37 +21,35 @@ ChannelUses ChannelsOf(const FormulaRow& row)
         result.uses[result.count++] = { number, optional };
     };
     switch (row.Kind) {
-    case 'T':
-    case 'C':
-    case 'D':
-    case 'P':
-    case 'Q':
-    case 'R':
+    case FormulaKind::PassThrough:
+    case FormulaKind::SignChange:
+    case FormulaKind::DiagonalElongation:
+    case FormulaKind::DiagonalRotation:
+    case FormulaKind::LegRotation:
+    case FormulaKind::HypotenuseRotation:
         add(row.Ch1, false);
         break;
-    case 'S':
-    case 'M':
+    case FormulaKind::StoreyShear:
+    case FormulaKind::ProductQuotient:
         add(row.Ch1, false);
         add(row.Ch2, false);
         break;
-    case 'V':
+    case FormulaKind::ScaledSum:
         add(row.Ch1, false);
         add(row.Ch2, true);
         break;
-    case 'N':
-    case 'X':
+    case FormulaKind::SumDifference:
+    case FormulaKind::SumRatio:
         add(row.Ch1, false);
         add(row.Ch2, true);
         add(row.Ch3, false);
         add(row.Ch4, true);
         break;
-    case 'Y':
+    case FormulaKind::WeightedSum:
         add(row.Ch1, false);
         add(row.Ch2, true);
         add(row.Ch3, true);
         add(row.Ch4, true);
-        break;
-    default:
         break;
     }
     return result;
@@ -64,8 +62,6 @@ namespace {
 // "構成ファイル" in code page 932. Its second byte, 5C, is the code of the
 // backslash and is compared like any other byte.
 constexpr std::string_view kMagic = "\x8D\x5C\x90\xAC\x83\x74\x83\x40\x83\x43\x83\x8B";
-
-constexpr std::string_view kKinds = "TCVNMXYDPQRS";
 
 // The unit of the rotation angles of P, Q and R.
 constexpr std::string_view kRadian = "rad";
@@ -123,30 +119,29 @@ public:
     std::optional<Message> Read(FormulaRow& r) const
     {
         switch (r.Kind) {
-        case 'T':
-        case 'C':
+        case FormulaKind::PassThrough:
+        case FormulaKind::SignChange:
             return ReadPassThrough(r);
-        case 'V':
+        case FormulaKind::ScaledSum:
             return ReadV(r);
-        case 'N':
+        case FormulaKind::SumDifference:
             return ReadN(r);
-        case 'M':
+        case FormulaKind::ProductQuotient:
             return ReadM(r);
-        case 'X':
+        case FormulaKind::SumRatio:
             return ReadX(r);
-        case 'Y':
+        case FormulaKind::WeightedSum:
             return ReadY(r);
-        case 'D':
-        case 'P':
+        case FormulaKind::DiagonalElongation:
+        case FormulaKind::DiagonalRotation:
             return ReadRectangle(r);
-        case 'Q':
-        case 'R':
+        case FormulaKind::LegRotation:
+        case FormulaKind::HypotenuseRotation:
             return ReadTriangle(r);
-        case 'S':
+        case FormulaKind::StoreyShear:
             return ReadS(r);
-        default:
-            return messages::FormatError(lineNumber_);
         }
+        return FormatError();
     }
 
 private:
@@ -321,13 +316,13 @@ private:
         r.Coef6 = Coefficient(2);
         r.Coef7 = Coefficient(3);
         r.FormulaName = Text(4);
-        if (r.Kind == 'D')
+        if (r.Kind == FormulaKind::DiagonalElongation)
             r.FormulaUnit = Text(5);
         else
             r.FormulaUnit = kRadian;
         if (auto error = TestChannel(r.Ch1, false))
             return error;
-        if (r.Kind == 'P')
+        if (r.Kind == FormulaKind::DiagonalRotation)
             return TestDivisor(r.Coef7); // the height
         return std::nullopt;
     }
@@ -428,10 +423,11 @@ ConfigurationResult LoadConfiguration(const std::filesystem::path& path, const C
             if (row == kMaxFormulas)
                 return Refusal(messages::TooManyFormulas());
             const std::size_t fieldCount = SplitLine(line, fields);
-            FormulaRow formula;
-            formula.Kind = FirstByte(fields[0]);
-            if (kKinds.find(formula.Kind) == std::string_view::npos || formula.Kind == '\0')
+            const std::optional<FormulaKind> kind = KindOfLetter(FirstByte(fields[0]));
+            if (!kind)
                 return Refusal(messages::FormatError(row + 3));
+            FormulaRow formula;
+            formula.Kind = *kind;
             const FormulaLine reading(fields, fieldCount, row, channels);
             if (auto error = reading.Read(formula))
                 return Refusal(std::move(*error));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DataFile.h"
+#include "FormulaKind.h"
 #include "Messages.h"
 
 #include <array>
@@ -21,14 +22,16 @@ inline constexpr int kMaxFormulas = 2000;
 // stay zero. Channel numbers are 1-based table numbers (0 = no channel in the
 // optional positions); coefficients are single precision, as stored.
 struct FormulaRow {
-    char Kind = 0;
+    FormulaKind Kind = FormulaKind::PassThrough;
     char Sign1 = 0, Sign2 = 0, Sign3 = 0, Sign4 = 0;
     char Op1 = 0, Op2 = 0, Op3 = 0;
-    std::string FormulaName;
-    std::string FormulaUnit;
-    std::string FormulaMemo;
+    std::string FormulaName = {};
+    std::string FormulaUnit = {};
+    std::string FormulaMemo = {};
     std::int32_t Ch1 = 0, Ch2 = 0, Ch3 = 0, Ch4 = 0;
     float Coef1 = 0, Coef2 = 0, Coef3 = 0, Coef4 = 0, Coef5 = 0, Coef6 = 0, Coef7 = 0;
+
+    bool operator==(const FormulaRow&) const = default;
 };
 
 // FormulaCount is the table's size.

@@ -25,7 +25,7 @@ struct ChannelUses {
 };
 
 // The channel positions of the row's kind, in the order the load tests
-// them; none for a kind outside the twelve.
+// them.
 ChannelUses ChannelsOf(const FormulaRow& row);
 
 // A number that names a data column of a file of `dataChannelCount`

@@ -207,19 +207,19 @@ std::string DescribeFormula(const FormulaRow& row)
 {
     std::string text;
     switch (row.Kind) {
-    case 'T':
+    case FormulaKind::PassThrough:
         text = " = ";
         AppendChannel(text, row.Ch1);
         return text;
-    case 'C':
+    case FormulaKind::SignChange:
         text = " = -";
         AppendChannel(text, row.Ch1);
         return text;
-    case 'V':
+    case FormulaKind::ScaledSum:
         return DescribeV(row);
-    case 'N':
+    case FormulaKind::SumDifference:
         return DescribeN(row);
-    case 'M':
+    case FormulaKind::ProductQuotient:
         text = " = (";
         AppendChannel(text, row.Ch1);
         AppendByte(text, row.Op2);
@@ -228,11 +228,11 @@ std::string DescribeFormula(const FormulaRow& row)
         AppendByte(text, row.Op3);
         AppendFixed(text, row.Coef6, 6);
         return text;
-    case 'X':
+    case FormulaKind::SumRatio:
         return DescribeX(row);
-    case 'Y':
+    case FormulaKind::WeightedSum:
         return DescribeY(row);
-    case 'S':
+    case FormulaKind::StoreyShear:
         text = " = ";
         AppendChannel(text, row.Ch1);
         text += "*(";
@@ -243,17 +243,16 @@ std::string DescribeFormula(const FormulaRow& row)
         AppendFixed(text, row.Coef5, 5);
         text += ')';
         return text;
-    case 'D':
+    case FormulaKind::DiagonalElongation:
         return DescribeRectangle(row, kMmDiagonalElongation);
-    case 'P':
+    case FormulaKind::DiagonalRotation:
         return DescribeRectangle(row, kMmRotationAngle);
-    case 'Q':
+    case FormulaKind::LegRotation:
         return DescribeTriangle(row, kIsoscelesLeg);
-    case 'R':
+    case FormulaKind::HypotenuseRotation:
         return DescribeTriangle(row, kIsoscelesHypotenuse);
-    default:
-        return text;
     }
+    return text; // no kind comes here: the switch names every one
 }
 
 std::vector<FormulaListingRow> DescribeFormulas(const FormulaTable& table)
@@ -265,12 +264,8 @@ std::vector<FormulaListingRow> DescribeFormulas(const FormulaTable& table)
         FormulaListingRow cells;
         cells[0] = TableNumberText(static_cast<int>(i + 1));
         cells[1] = row.FormulaName;
-        // A row of an unknown kind shows only its number and name; the load
-        // never lets one through.
-        if (std::string_view("TCVNMXYDPQRS").find(row.Kind) != std::string_view::npos && row.Kind != '\0') {
-            cells[2] = row.FormulaUnit;
-            cells[3] = DescribeFormula(row);
-        }
+        cells[2] = row.FormulaUnit;
+        cells[3] = DescribeFormula(row);
         listing.push_back(std::move(cells));
     }
     return listing;

@@ -35,11 +35,11 @@ template <class ChannelValue> FormulaResult EvaluateFormulaWith(const FormulaRow
     const double coef5 = row.Coef5, coef6 = row.Coef6, coef7 = row.Coef7;
 
     switch (row.Kind) {
-    case 'T':
+    case FormulaKind::PassThrough:
         return value(row.Ch1);
-    case 'C':
+    case FormulaKind::SignChange:
         return -value(row.Ch1);
-    case 'V': {
+    case FormulaKind::ScaledSum: {
         double a = ToSingle(withSign(row.Sign1, value(row.Ch1)));
         // The second channel enters unrounded; only the sum is rounded.
         if (row.Ch2 != 0)
@@ -48,7 +48,7 @@ template <class ChannelValue> FormulaResult EvaluateFormulaWith(const FormulaRow
         a = ToSingle(row.Op1 == '/' ? a / coef2 : a * coef2);
         return a;
     }
-    case 'N': {
+    case FormulaKind::SumDifference: {
         const double p = withSign(row.Sign1, rounded(row.Ch1));
         const double q = row.Ch2 != 0 ? withSign(row.Sign2, rounded(row.Ch2)) : 0.0;
         const double r = withSign(row.Sign3, rounded(row.Ch3));
@@ -57,7 +57,7 @@ template <class ChannelValue> FormulaResult EvaluateFormulaWith(const FormulaRow
         const double w = ToSingle(row.Op3 == '*' ? (r + s) * coef7 : (r + s) / coef7);
         return ToSingle(row.Op2 == '+' ? u + w : u - w);
     }
-    case 'M': {
+    case FormulaKind::ProductQuotient: {
         const double p = rounded(row.Ch1);
         const double q = rounded(row.Ch2);
         double t;
@@ -67,7 +67,7 @@ template <class ChannelValue> FormulaResult EvaluateFormulaWith(const FormulaRow
             t = ToSingle(p * q);
         return ToSingle(row.Op3 == '*' ? t * coef6 : t / coef6);
     }
-    case 'X': {
+    case FormulaKind::SumRatio: {
         const double p = withSign(row.Sign1, rounded(row.Ch1));
         const double q = row.Ch2 != 0 ? withSign(row.Sign2, rounded(row.Ch2)) : 0.0;
         const double r = withSign(row.Sign3, rounded(row.Ch3));
@@ -78,7 +78,7 @@ template <class ChannelValue> FormulaResult EvaluateFormulaWith(const FormulaRow
         const double quotient = (p + q) / denominator;
         return ToSingle(row.Op1 == '*' ? quotient * coef6 : quotient / coef6);
     }
-    case 'Y': {
+    case FormulaKind::WeightedSum: {
         // Y applies no signs: the factors carry them.
         const double p = rounded(row.Ch1);
         const double q = optional(row.Ch2);
@@ -86,7 +86,7 @@ template <class ChannelValue> FormulaResult EvaluateFormulaWith(const FormulaRow
         const double s = optional(row.Ch4);
         return ToSingle((((p * coef6 + q * coef7) + r * coef3) + s * coef2) + coef1);
     }
-    case 'D': {
+    case FormulaKind::DiagonalElongation: {
         // A rectangle b wide and h high whose top moves sideways by delta has
         // the diagonal sqrt((b + delta)^2 + h^2) = sqrt(d^2 + 2 b delta + delta^2).
         const double b = coef6, h = coef7;
@@ -95,7 +95,7 @@ template <class ChannelValue> FormulaResult EvaluateFormulaWith(const FormulaRow
         const double e = ToSingle(std::sqrt((d * d + (2.0 * b) * delta) + delta * delta));
         return ToSingle(e - d);
     }
-    case 'P': {
+    case FormulaKind::DiagonalRotation: {
         // The reverse of D: the diagonal grown by m gives the sideways move
         // sqrt(b^2 + 2 d m + m^2) - b, and that over the height is the corner's
         // rotation. g < 0 would make the diagonal shorter than the height.
@@ -107,7 +107,7 @@ template <class ChannelValue> FormulaResult EvaluateFormulaWith(const FormulaRow
             return 0.0;
         return ToSingle((std::sqrt(g) - b) / h);
     }
-    case 'Q': {
+    case FormulaKind::LegRotation: {
         // A gauge on the hypotenuse a*sqrt(2) of an isosceles right triangle
         // with legs a: grown by m, sin(theta) = sqrt(2) (m/a) + (m/a)^2 / 2.
         // Beyond what a triangle can do the angle stops at -pi/2 or pi/2.
@@ -120,7 +120,7 @@ template <class ChannelValue> FormulaResult EvaluateFormulaWith(const FormulaRow
             y = -1.0;
         return ToSingle(std::asin(y));
     }
-    case 'R': {
+    case FormulaKind::HypotenuseRotation: {
         // The same triangle given by its hypotenuse c: sin(theta) =
         // (1 + m/c)^2 - 1, never below -1; above 1 the angle stops at pi/2.
         const double m = rounded(row.Ch1);
@@ -130,15 +130,14 @@ template <class ChannelValue> FormulaResult EvaluateFormulaWith(const FormulaRow
             y = 1.0;
         return ToSingle(std::asin(y));
     }
-    case 'S': {
+    case FormulaKind::StoreyShear: {
         // The inertia forces of the two floors add up to the first storey's shear.
         const double p = rounded(row.Ch1);
         const double q = rounded(row.Ch2);
         return ToSingle(p * coef4 + q * coef5);
     }
-    default:
-        return 0.0;
     }
+    return 0.0; // no kind comes here: the switch names every one
 }
 
 } // namespace quillon::detail

@@ -1,6 +1,7 @@
 #include "Configuration.h"
 
 #include "FormulaDescription.h"
+#include "FormulaRows.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -58,76 +59,41 @@ protected:
     test::TempDir folder_;
 };
 
-// A FormulaRow written with designated fields; every field has a default,
-// so a case names only what its kind writes.
-struct Expected {
-    char Kind = 0;
-    char Sign1 = 0, Sign2 = 0, Sign3 = 0, Sign4 = 0;
-    char Op1 = 0, Op2 = 0, Op3 = 0;
-    std::string FormulaName = {};
-    std::string FormulaUnit = {};
-    std::string FormulaMemo = {};
-    std::int32_t Ch1 = 0, Ch2 = 0, Ch3 = 0, Ch4 = 0;
-    float Coef1 = 0, Coef2 = 0, Coef3 = 0, Coef4 = 0, Coef5 = 0, Coef6 = 0, Coef7 = 0;
-};
-
-void ExpectSameRow(const FormulaRow& actual, const Expected& expected)
-{
-    EXPECT_EQ(actual.Kind, expected.Kind);
-    EXPECT_EQ(actual.Sign1, expected.Sign1);
-    EXPECT_EQ(actual.Sign2, expected.Sign2);
-    EXPECT_EQ(actual.Sign3, expected.Sign3);
-    EXPECT_EQ(actual.Sign4, expected.Sign4);
-    EXPECT_EQ(actual.Op1, expected.Op1);
-    EXPECT_EQ(actual.Op2, expected.Op2);
-    EXPECT_EQ(actual.Op3, expected.Op3);
-    EXPECT_EQ(actual.FormulaName, expected.FormulaName);
-    EXPECT_EQ(actual.FormulaUnit, expected.FormulaUnit);
-    EXPECT_EQ(actual.FormulaMemo, expected.FormulaMemo);
-    EXPECT_EQ(actual.Ch1, expected.Ch1);
-    EXPECT_EQ(actual.Ch2, expected.Ch2);
-    EXPECT_EQ(actual.Ch3, expected.Ch3);
-    EXPECT_EQ(actual.Ch4, expected.Ch4);
-    EXPECT_EQ(actual.Coef1, expected.Coef1);
-    EXPECT_EQ(actual.Coef2, expected.Coef2);
-    EXPECT_EQ(actual.Coef3, expected.Coef3);
-    EXPECT_EQ(actual.Coef4, expected.Coef4);
-    EXPECT_EQ(actual.Coef5, expected.Coef5);
-    EXPECT_EQ(actual.Coef6, expected.Coef6);
-    EXPECT_EQ(actual.Coef7, expected.Coef7);
-}
-
 struct AcceptedCase {
     const char* name;
     std::string line;
-    Expected row; // every field; those the kind does not write stay zero
+    FormulaRow row; // every field; those the kind does not write stay zero
 };
 
 TEST_F(ConfigurationLoad, EveryKindFillsItsFields)
 {
     const AcceptedCase cases[] = {
         { "T of two fields takes name and unit of its channel, no memo", "T,5",
-            { .Kind = 'T', .FormulaName = "name5", .FormulaUnit = "unit5", .Ch1 = 5 } },
+            { .Kind = test::KindLetter('T'), .FormulaName = "name5", .FormulaUnit = "unit5", .Ch1 = 5 } },
         { "T with a name takes the memo of the row's own column", "T,5," + kLoadForce,
-            { .Kind = 'T',
+            { .Kind = test::KindLetter('T'),
                 .FormulaName = kLoadForce,
                 .FormulaUnit = "unit5",
                 .FormulaMemo = "memo1",
                 .Ch1 = 5 } },
         { "T with an empty name", "T,5,",
-            { .Kind = 'T', .FormulaName = "", .FormulaUnit = "unit5", .FormulaMemo = "memo1", .Ch1 = 5 } },
+            { .Kind = test::KindLetter('T'),
+                .FormulaName = "",
+                .FormulaUnit = "unit5",
+                .FormulaMemo = "memo1",
+                .Ch1 = 5 } },
         { "C as T", "C,7,load",
-            { .Kind = 'C',
+            { .Kind = test::KindLetter('C'),
                 .FormulaName = "load",
                 .FormulaUnit = "unit7",
                 .FormulaMemo = "memo1",
                 .Ch1 = 7 } },
         { "C of two fields", "C,7",
-            { .Kind = 'C', .FormulaName = "name7", .FormulaUnit = "unit7", .Ch1 = 7 } },
+            { .Kind = test::KindLetter('C'), .FormulaName = "name7", .FormulaUnit = "unit7", .Ch1 = 7 } },
         { "the rest of field 0 is ignored", "Tx,5",
-            { .Kind = 'T', .FormulaName = "name5", .FormulaUnit = "unit5", .Ch1 = 5 } },
+            { .Kind = test::KindLetter('T'), .FormulaName = "name5", .FormulaUnit = "unit5", .Ch1 = 5 } },
         { "V with every field", "V,+,5,-,8,-12.4,/,600," + kColumnAngle + ",rad",
-            { .Kind = 'V',
+            { .Kind = test::KindLetter('V'),
                 .Sign1 = '+',
                 .Sign2 = '-',
                 .Op1 = '/',
@@ -138,7 +104,7 @@ TEST_F(ConfigurationLoad, EveryKindFillsItsFields)
                 .Coef1 = -12.4f,
                 .Coef2 = 600 } },
         { "V with channel 0 as its second channel", "V,+,5,+,0,0,*,2,a,b",
-            { .Kind = 'V',
+            { .Kind = test::KindLetter('V'),
                 .Sign1 = '+',
                 .Sign2 = '+',
                 .Op1 = '*',
@@ -147,7 +113,7 @@ TEST_F(ConfigurationLoad, EveryKindFillsItsFields)
                 .Ch1 = 5,
                 .Coef2 = 2 } },
         { "V multiplying by 0", "V,-,5,+,0,0,*,0,a,b",
-            { .Kind = 'V',
+            { .Kind = test::KindLetter('V'),
                 .Sign1 = '-',
                 .Sign2 = '+',
                 .Op1 = '*',
@@ -155,7 +121,7 @@ TEST_F(ConfigurationLoad, EveryKindFillsItsFields)
                 .FormulaUnit = "b",
                 .Ch1 = 5 } },
         { "M", "M,3,/,5,*,1,a,b",
-            { .Kind = 'M',
+            { .Kind = test::KindLetter('M'),
                 .Op2 = '/',
                 .Op3 = '*',
                 .FormulaName = "a",
@@ -164,7 +130,7 @@ TEST_F(ConfigurationLoad, EveryKindFillsItsFields)
                 .Ch2 = 5,
                 .Coef6 = 1 } },
         { "M reads only the operators' first bytes", "M,3,/x,5,*y,1,a,b",
-            { .Kind = 'M',
+            { .Kind = test::KindLetter('M'),
                 .Op2 = '/',
                 .Op3 = '*',
                 .FormulaName = "a",
@@ -173,7 +139,7 @@ TEST_F(ConfigurationLoad, EveryKindFillsItsFields)
                 .Ch2 = 5,
                 .Coef6 = 1 } },
         { "N", "N,+,5,-,8,/,200,-,+,6,-,9,/,250,N1,rad",
-            { .Kind = 'N',
+            { .Kind = test::KindLetter('N'),
                 .Sign1 = '+',
                 .Sign2 = '-',
                 .Sign3 = '+',
@@ -190,7 +156,7 @@ TEST_F(ConfigurationLoad, EveryKindFillsItsFields)
                 .Coef6 = 200,
                 .Coef7 = 250 } },
         { "N with empty sign fields stores zero bytes", "N,,5,,0,*,2,+,,6,,0,*,3,a,b",
-            { .Kind = 'N',
+            { .Kind = test::KindLetter('N'),
                 .Op1 = '*',
                 .Op2 = '+',
                 .Op3 = '*',
@@ -201,7 +167,7 @@ TEST_F(ConfigurationLoad, EveryKindFillsItsFields)
                 .Coef6 = 2,
                 .Coef7 = 3 } },
         { "X with four sign fields x", "X,x,1,x,2,x,3,x,4,*,250,a,b",
-            { .Kind = 'X',
+            { .Kind = test::KindLetter('X'),
                 .Sign1 = 'x',
                 .Sign2 = 'x',
                 .Sign3 = 'x',
@@ -215,7 +181,7 @@ TEST_F(ConfigurationLoad, EveryKindFillsItsFields)
                 .Ch4 = 4,
                 .Coef6 = 250 } },
         { "X with an empty sign field", "X,+,1,,0,-,3,+,0,/,2.5,a,b",
-            { .Kind = 'X',
+            { .Kind = test::KindLetter('X'),
                 .Sign1 = '+',
                 .Sign3 = '-',
                 .Sign4 = '+',
@@ -226,7 +192,7 @@ TEST_F(ConfigurationLoad, EveryKindFillsItsFields)
                 .Ch3 = 3,
                 .Coef6 = 2.5f } },
         { "Y", "Y,1,2,2,-0.5,3,1e3,4,12.5mm,abc,y,u",
-            { .Kind = 'Y',
+            { .Kind = test::KindLetter('Y'),
                 .FormulaName = "y",
                 .FormulaUnit = "u",
                 .Ch1 = 1,
@@ -238,20 +204,33 @@ TEST_F(ConfigurationLoad, EveryKindFillsItsFields)
                 .Coef6 = 2,
                 .Coef7 = -0.5f } },
         { "D has its own unit", "D,7,910,2730,a,mm",
-            { .Kind = 'D', .FormulaName = "a", .FormulaUnit = "mm", .Ch1 = 7, .Coef6 = 910, .Coef7 = 2730 } },
+            { .Kind = test::KindLetter('D'),
+                .FormulaName = "a",
+                .FormulaUnit = "mm",
+                .Ch1 = 7,
+                .Coef6 = 910,
+                .Coef7 = 2730 } },
         { "P measures in radians; a sixth field is ignored", "P,7,1820,2730,a,mm",
-            { .Kind = 'P',
+            { .Kind = test::KindLetter('P'),
                 .FormulaName = "a",
                 .FormulaUnit = "rad",
                 .Ch1 = 7,
                 .Coef6 = 1820,
                 .Coef7 = 2730 } },
         { "Q", "Q,7,300,q",
-            { .Kind = 'Q', .FormulaName = "q", .FormulaUnit = "rad", .Ch1 = 7, .Coef3 = 300 } },
+            { .Kind = test::KindLetter('Q'),
+                .FormulaName = "q",
+                .FormulaUnit = "rad",
+                .Ch1 = 7,
+                .Coef3 = 300 } },
         { "R", "R,7,423,r,ignored",
-            { .Kind = 'R', .FormulaName = "r", .FormulaUnit = "rad", .Ch1 = 7, .Coef3 = 423 } },
+            { .Kind = test::KindLetter('R'),
+                .FormulaName = "r",
+                .FormulaUnit = "rad",
+                .Ch1 = 7,
+                .Coef3 = 423 } },
         { "S", "S,1,2.5,2,2,shear,kN",
-            { .Kind = 'S',
+            { .Kind = test::KindLetter('S'),
                 .FormulaName = "shear",
                 .FormulaUnit = "kN",
                 .Ch1 = 1,
@@ -259,7 +238,7 @@ TEST_F(ConfigurationLoad, EveryKindFillsItsFields)
                 .Coef4 = 2.5f,
                 .Coef5 = 2 } },
         { "name, unit and channel fields keep their blanks, numbers skip them", "S, 1 ,2.5, +2,2, a b , kN ",
-            { .Kind = 'S',
+            { .Kind = test::KindLetter('S'),
                 .FormulaName = " a b ",
                 .FormulaUnit = " kN ",
                 .Ch1 = 1,
@@ -267,7 +246,7 @@ TEST_F(ConfigurationLoad, EveryKindFillsItsFields)
                 .Coef4 = 2.5f,
                 .Coef5 = 2 } },
         { "channel fields read leniently", "N,+, 5,-,5abc,*,1,+,+,+5,+,,*,1,a,b",
-            { .Kind = 'N',
+            { .Kind = test::KindLetter('N'),
                 .Sign1 = '+',
                 .Sign2 = '-',
                 .Sign3 = '+',
@@ -282,15 +261,16 @@ TEST_F(ConfigurationLoad, EveryKindFillsItsFields)
                 .Ch3 = 5,
                 .Coef6 = 1,
                 .Coef7 = 1 } },
-        { "a short line reads its missing fields as empty texts", "D,7", { .Kind = 'D', .Ch1 = 7 } },
-        { "a short Y line", "Y,3", { .Kind = 'Y', .Ch1 = 3 } },
+        { "a short line reads its missing fields as empty texts", "D,7",
+            { .Kind = test::KindLetter('D'), .Ch1 = 7 } },
+        { "a short Y line", "Y,3", { .Kind = test::KindLetter('Y'), .Ch1 = 3 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ConfigurationResult result = Load({ c.line });
         ASSERT_FALSE(result.error) << result.error->text;
         ASSERT_EQ(result.table.size(), 1u);
-        ExpectSameRow(result.table[0], c.row);
+        EXPECT_EQ(result.table[0], c.row);
     }
 }
 
@@ -540,13 +520,13 @@ TEST_F(ConfigurationLoad, ShortChannelTableReadsEmptySlots)
 TEST(HighestChannel, CountsOnlyThePositionsEachKindReads)
 {
     FormulaTable table(3);
-    table[0].Kind = 'T';
+    table[0].Kind = test::KindLetter('T');
     table[0].Ch1 = 4;
     table[0].Ch2 = 50; // not read by T
-    table[1].Kind = 'Y';
+    table[1].Kind = test::KindLetter('Y');
     table[1].Ch1 = 1;
     table[1].Ch4 = 9;
-    table[2].Kind = 'V';
+    table[2].Kind = test::KindLetter('V');
     table[2].Ch1 = 2;
     table[2].Ch3 = 70; // not read by V
     EXPECT_EQ(HighestChannel(table), 9);

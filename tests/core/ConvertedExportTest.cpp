@@ -3,6 +3,7 @@
 #include "Configuration.h"
 #include "ConvertedExportDetail.h"
 #include "DataFile.h"
+#include "FormulaRows.h"
 #include "Formulas.h"
 #include "MyStr.h"
 #include "TestFiles.h"
@@ -25,7 +26,7 @@ const std::string kSourceHeader = "1CH,2CH,3CH\r\nA,B,C\r\nm1,m2,m3\r\nkN,mm,mm\
 FormulaRow T(int channel, std::string name = "", std::string unit = "", std::string memo = "")
 {
     FormulaRow row;
-    row.Kind = 'T';
+    row.Kind = test::KindLetter('T');
     row.Ch1 = channel;
     row.FormulaName = std::move(name);
     row.FormulaUnit = std::move(unit);
@@ -36,7 +37,7 @@ FormulaRow T(int channel, std::string name = "", std::string unit = "", std::str
 FormulaRow X(int ch1, int ch3, char sign4, int ch4)
 {
     FormulaRow row;
-    row.Kind = 'X';
+    row.Kind = test::KindLetter('X');
     row.Sign1 = '+', row.Ch1 = ch1, row.Sign2 = '+';
     row.Sign3 = '+', row.Ch3 = ch3, row.Sign4 = sign4, row.Ch4 = ch4;
     row.Op1 = '*', row.Coef6 = 1;
@@ -46,7 +47,7 @@ FormulaRow X(int ch1, int ch3, char sign4, int ch4)
 FormulaRow Y(int ch1, float k1, int ch2, float k2, float c)
 {
     FormulaRow row;
-    row.Kind = 'Y';
+    row.Kind = test::KindLetter('Y');
     row.Ch1 = ch1, row.Coef6 = k1, row.Ch2 = ch2, row.Coef7 = k2, row.Coef1 = c;
     return row;
 }
@@ -373,7 +374,7 @@ TEST_F(ConvertedExport, AgreesWithTheTrimmedSplitOnRandomLines)
         lines.push_back(line);
     }
     FormulaRow s;
-    s.Kind = 'S';
+    s.Kind = test::KindLetter('S');
     s.Ch1 = 6, s.Coef4 = 1.5f, s.Ch2 = 2, s.Coef5 = -2;
     const FormulaTable table = { T(1), Y(3, 1, 5, 1, 0), s, X(4, 1, '-', 6), T(6), T(20) };
 
@@ -381,7 +382,8 @@ TEST_F(ConvertedExport, AgreesWithTheTrimmedSplitOnRandomLines)
     ExpectDone(Export(kSourceHeader + data, table, 20));
     EXPECT_EQ(DataLines(), expected);
 
-    const std::pair<std::size_t, unsigned> ways[] = { { 1, 0 }, { 7, 1 }, { 64, 2 }, { 200, 3 }, { 4096, 8 } };
+    const std::pair<std::size_t, unsigned> ways[]
+        = { { 1, 0 }, { 7, 1 }, { 64, 2 }, { 200, 3 }, { 4096, 8 } };
     for (const auto& [blockBytes, threads] : ways) {
         SCOPED_TRACE(testing::Message() << blockBytes << " byte blocks, " << threads << " threads");
         ExpectDone(ExportInBlocks(table, 20, blockBytes, threads));
@@ -437,8 +439,8 @@ TEST_F(ConvertedExport, SampleConfigurationConvertsTheSampleDataFile)
     EXPECT_LE(loaded.table.size(), 16u); // the graphing program takes 16 channels
     std::string kinds;
     for (const FormulaRow& row : loaded.table) {
-        if (kinds.find(row.Kind) == std::string::npos)
-            kinds += row.Kind;
+        if (kinds.find(LetterOf(row.Kind)) == std::string::npos)
+            kinds += LetterOf(row.Kind);
     }
     std::sort(kinds.begin(), kinds.end());
     EXPECT_EQ(kinds, "CDMNPQRSTVXY");

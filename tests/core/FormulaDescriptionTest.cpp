@@ -1,6 +1,7 @@
 #include "FormulaDescription.h"
 
 #include "Cp932.h"
+#include "FormulaRows.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ struct Fields {
 FormulaRow Row(const Fields& f)
 {
     FormulaRow row;
-    row.Kind = f.kind;
+    row.Kind = test::KindLetter(f.kind);
     row.Sign1 = f.s1, row.Sign2 = f.s2, row.Sign3 = f.s3, row.Sign4 = f.s4;
     row.Op1 = f.op1, row.Op2 = f.op2, row.Op3 = f.op3;
     row.Ch1 = f.ch1, row.Ch2 = f.ch2, row.Ch3 = f.ch3, row.Ch4 = f.ch4;
@@ -271,16 +272,9 @@ TEST(DescribeFormulas, ListsNumberNameUnitAndFormulaPerRow)
     EXPECT_EQ(listing[11], (FormulaListingRow { "  12", "", "", " = -CH[9]" }));
 }
 
-TEST(DescribeFormulas, EmptyTableListsNothingAndUnknownKindsShowOnlyNumberAndName)
+TEST(DescribeFormulas, EmptyTableListsNothing)
 {
     EXPECT_TRUE(DescribeFormulas({}).empty());
-    FormulaRow odd = Row({ .kind = 't', .ch1 = 1 });
-    odd.FormulaName = "name";
-    odd.FormulaUnit = "unit";
-    FormulaRow zero = Row({ .kind = '\0', .ch1 = 1 });
-    const auto listing = DescribeFormulas({ odd, zero });
-    EXPECT_EQ(listing[0], (FormulaListingRow { "   1", "name", "", "" }));
-    EXPECT_EQ(listing[1], (FormulaListingRow { "   2", "", "", "" }));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Formulas.h"
 
+#include "FormulaRows.h"
 #include "Numbers.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ std::string Printed(const FormulaResult& result)
 FormulaRow Row(char kind)
 {
     FormulaRow row;
-    row.Kind = kind;
+    row.Kind = test::KindLetter(kind);
     return row;
 }
 

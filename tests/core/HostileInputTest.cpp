@@ -9,6 +9,7 @@
 #include "ConvertedExport.h"
 #include "DataFile.h"
 #include "ExportResult.h"
+#include "FormulaRows.h"
 #include "Messages.h"
 #include "OutputFile.h"
 #include "Sanitizers.h"
@@ -502,7 +503,7 @@ TEST_F(Hostile, LineLargerThanMemoryIsRefusedNotACrash)
     channels.ChannelMemo = { "m", "m" };
     channels.ChannelUnit = { "kN", "mm" };
     FormulaTable table(1);
-    table[0].Kind = 'T';
+    table[0].Kind = test::KindLetter('T');
     table[0].Ch1 = 1;
 
     struct Case {

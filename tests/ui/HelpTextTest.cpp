@@ -273,7 +273,8 @@ TEST(HelpText, EveryExampleLoadsAndListsAsTheGuideSays)
         const quillon::ConfigurationResult loaded = quillon::LoadConfiguration(configPath, data.header.table);
         ASSERT_FALSE(loaded.error.has_value()) << loaded.error->text;
         ASSERT_EQ(loaded.table.size(), 1u);
-        EXPECT_NE(block.letters.find(loaded.table[0].Kind), std::string::npos) << loaded.table[0].Kind;
+        EXPECT_NE(block.letters.find(LetterOf(loaded.table[0].Kind)), std::string::npos)
+            << LetterOf(loaded.table[0].Kind);
 
         const std::vector<quillon::FormulaListingRow> listing = quillon::DescribeFormulas(loaded.table);
         ASSERT_EQ(listing.size(), 1u);
