@@ -29,8 +29,6 @@ namespace quillon {
 
 namespace {
 
-constexpr int kHeaderLines = 4;
-
 ExportResult Refusal(Message message)
 {
     return { ExportStatus::Refused, std::move(message) };
@@ -419,7 +417,7 @@ ExportResult ExportConvertedFileInBlocks(const std::filesystem::path& source, in
     if (!reader.Open(source))
         return Refusal(messages::SourceReadFailed(source));
     std::string_view line;
-    for (int n = 0; n < kHeaderLines && reader.Next(line); ++n) { }
+    for (std::size_t n = 0; n < kHeaderLines && reader.Next(line); ++n) { }
     if (reader.Failed())
         return Refusal(messages::SourceReadFailed(source));
 

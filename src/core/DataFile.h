@@ -7,12 +7,17 @@
 #include "Messages.h"
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quillon {
+
+// Lines 1 to 4 of a data file describe its columns; every further line is a
+// data row. The header lines are copied and written whole even when empty.
+inline constexpr std::size_t kHeaderLines = 4;
 
 // The header of the loaded data file. Slot i belongs to data column i, which
 // the user sees as table number i + 1. Every text is cut to a text slot (49

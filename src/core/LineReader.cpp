@@ -8,12 +8,6 @@
 
 namespace quillon {
 
-namespace {
-
-constexpr char kCtrlZ = 0x1A;
-
-} // namespace
-
 LineReader::LineReader(std::size_t blockBytes)
     : blockBytes_(std::max<std::size_t>(blockBytes, 1))
 {
@@ -136,7 +130,7 @@ bool LineReader::Fill()
         eof_ = true;
     }
     // A Ctrl-Z ends the text: nothing behind it is read.
-    if (const void* ctrlZ = std::memchr(start, kCtrlZ, got)) {
+    if (const void* ctrlZ = std::memchr(start, kEndOfText, got)) {
         got = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - start);
         eof_ = true;
     }

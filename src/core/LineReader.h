@@ -13,6 +13,10 @@
 
 namespace quillon {
 
+// The Ctrl-Z byte that ends the text of a file read in text mode; nothing
+// behind it belongs to the file.
+inline constexpr char kEndOfText = 0x1A;
+
 class LineReader {
 public:
     // Large reads keep the number of system calls small on files of hundreds
@@ -61,8 +65,8 @@ private:
     std::size_t blockBytes_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0; // first unconsumed byte in buffer_
-    std::size_t end_ = 0;   // one past the last valid byte in buffer_
-    bool eof_ = false;      // no more bytes: end of file or Ctrl-Z seen
+    std::size_t end_ = 0; // one past the last valid byte in buffer_
+    bool eof_ = false; // no more bytes: end of file or Ctrl-Z seen
     bool failed_ = false;
     std::uint64_t consumed_ = 0;
     std::uint64_t size_ = 0;

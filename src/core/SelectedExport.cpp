@@ -1,177 +1,22 @@
 #include "SelectedExport.h"
 
+#include "ByteScan.h"
+#include "DataFile.h"
 #include "FileSystem.h"
+#include "LineReader.h"
 #include "OutputName.h"
 #include "SelectedExportDetail.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define QUILLON_HAVE_SSE2 1
-#endif
-
-// A second quick road for x86-64 processors with AVX2, BMI2 and POPCNT,
-// chosen when the program runs; GCC and Clang compile it from the same
-// source under a target option.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define QUILLON_HAVE_AVX2_ROAD 1
-#if defined(__clang__)
-#define QUILLON_BEGIN_AVX2_ROAD                                                                              \
-    _Pragma("clang attribute push(__attribute__((target(\"avx2,bmi,bmi2,popcnt\"))), apply_to = function)")
-#define QUILLON_END_AVX2_ROAD _Pragma("clang attribute pop")
-#else
-#define QUILLON_BEGIN_AVX2_ROAD _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,bmi,bmi2,popcnt\")")
-#define QUILLON_END_AVX2_ROAD _Pragma("GCC pop_options")
-#endif
-#endif
-
 namespace quillon {
 
 namespace {
 
-// For each byte value, the positions of its set bits in order.
-constexpr auto kBitsOfByte = [] {
-    std::array<std::array<unsigned char, 8>, 256> table {};
-    for (unsigned value = 0; value < 256; ++value) {
-        unsigned found = 0;
-        for (unsigned bit = 0; bit < 8; ++bit) {
-            if ((value >> bit) & 1)
-                table[value][found++] = static_cast<unsigned char>(bit);
-        }
-    }
-    return table;
-}();
-
-// The position of set bit number `index` (from 0, lowest first) of `bits`,
-// which has more set bits than `index`. Branch-free: byte sums of the bits,
-// their running totals by one multiplication, the byte where the total
-// passes `index`, and the bit inside that byte from a table.
-inline unsigned SelectBit(std::uint64_t bits, unsigned index)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    std::uint64_t sums = bits - ((bits >> 1) & 0x5555555555555555ULL);
-    sums = (sums & 0x3333333333333333ULL) + ((sums >> 2) & 0x3333333333333333ULL);
-    sums = (sums + (sums >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    const std::uint64_t totals = sums * ones; // byte i: set bits in bytes 0 to i (64 at most)
-    // High bit of byte i set when that total is `index` or less.
-    const std::uint64_t atOrBelow = ~((totals | highs) - (index + 1) * ones) & highs;
-    const auto byte = static_cast<unsigned>(((atOrBelow >> 7) * ones) >> 56);
-    const auto before = static_cast<unsigned>(((totals << 8) >> (8 * byte)) & 0xFF);
-    return 8 * byte + kBitsOfByte[(bits >> (8 * byte)) & 0xFF][index - before];
-}
-
-// The high bit of each byte of `word` that equals `byte`, exactly (no false
-// hits from borrows between bytes).
-inline std::uint64_t HighBitsWhereEqual(std::uint64_t word, unsigned char byte)
-{
-    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
-    const std::uint64_t x = word ^ (0x0101010101010101ULL * byte);
-    return ~(((x & low7) + low7) | x | low7);
-}
-
-// Gathers the high bit of byte k into bit k.
-inline std::uint64_t GatherHighBits(std::uint64_t highBits)
-{
-    return ((highBits >> 7) * 0x0102040810204080ULL) >> 56;
-}
-
-// Eight bytes at a time in a 64-bit word, for processors without SSE2.
-inline detail::FieldMasks ScanMasksWordwise(const char* p)
-{
-    if constexpr (std::endian::native != std::endian::little) {
-        return detail::ScanFieldMasksBytewise(p);
-    } else {
-        detail::FieldMasks masks;
-        for (int i = 0; i < 8; ++i) {
-            std::uint64_t word;
-            std::memcpy(&word, p + 8 * i, 8);
-            masks.commas |= GatherHighBits(HighBitsWhereEqual(word, ',')) << (8 * i);
-            masks.lineFeeds |= GatherHighBits(HighBitsWhereEqual(word, '\n')) << (8 * i);
-            masks.returns |= GatherHighBits(HighBitsWhereEqual(word, '\r')) << (8 * i);
-        }
-        return masks;
-    }
-}
-
-#ifdef QUILLON_HAVE_SSE2
-
-// The 16 bits of one 16-byte compare, placed at `shift`.
-inline std::uint64_t MaskBits(__m128i hits, int shift)
-{
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hits))) << shift;
-}
-
-inline detail::FieldMasks ScanMasks(const char* p)
-{
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
-    detail::FieldMasks masks;
-    masks.commas = MaskBits(_mm_cmpeq_epi8(a, comma), 0) | MaskBits(_mm_cmpeq_epi8(b, comma), 16)
-        | MaskBits(_mm_cmpeq_epi8(c, comma), 32) | MaskBits(_mm_cmpeq_epi8(d, comma), 48);
-    masks.lineFeeds = MaskBits(_mm_cmpeq_epi8(a, lineFeed), 0) | MaskBits(_mm_cmpeq_epi8(b, lineFeed), 16)
-        | MaskBits(_mm_cmpeq_epi8(c, lineFeed), 32) | MaskBits(_mm_cmpeq_epi8(d, lineFeed), 48);
-    masks.returns = MaskBits(_mm_cmpeq_epi8(a, carriageReturn), 0)
-        | MaskBits(_mm_cmpeq_epi8(b, carriageReturn), 16) | MaskBits(_mm_cmpeq_epi8(c, carriageReturn), 32)
-        | MaskBits(_mm_cmpeq_epi8(d, carriageReturn), 48);
-    return masks;
-}
-
-#else
-
-inline detail::FieldMasks ScanMasks(const char* p)
-{
-    return ScanMasksWordwise(p);
-}
-
-#endif
-
-} // namespace
-
-namespace detail {
-
-unsigned SelectSetBit(std::uint64_t bits, unsigned index)
-{
-    return SelectBit(bits, index);
-}
-
-FieldMasks ScanFieldMasksWordwise(const char* p)
-{
-    return ScanMasksWordwise(p);
-}
-
-FieldMasks ScanFieldMasksBytewise(const char* p)
-{
-    FieldMasks masks;
-    for (int i = 0; i < 64; ++i) {
-        if (p[i] == ',')
-            masks.commas |= std::uint64_t { 1 } << i;
-        if (p[i] == '\n')
-            masks.lineFeeds |= std::uint64_t { 1 } << i;
-        if (p[i] == '\r')
-            masks.returns |= std::uint64_t { 1 } << i;
-    }
-    return masks;
-}
-
-} // namespace detail
-
-namespace {
-
-constexpr char kCtrlZ = 0x1A;
-constexpr std::uint64_t kHeaderLines = 4;
 // The scan reads whole 64-byte windows, and short fields are copied 16 bytes
 // at a time; the block keeps this much readable slack behind its end.
 constexpr std::size_t kScanSlack = 64;
@@ -188,40 +33,12 @@ bool OnlyCarriageReturns(const char* bytes, std::size_t count)
     return true;
 }
 
-class ColumnExtractor;
-
-// The quick road over the whole lines of a block from `begin` (a line start)
-// to `size`.
-using QuickRoad = void (*)(ColumnExtractor&, const char* data, std::size_t begin, std::size_t size);
-
-// Turns the source's bytes, block by block, into the output's bytes.
-//
-// Lines that start inside a block take the quick road (SelectedExportRoad.inc)
-// a 64-byte window at a time: the window's commas are counted, which tells
-// the columns whose fields end in it, and only the marked ones among those
-// are found and copied (16 bytes at a time). A window without line ends and
-// without a marked field is passed over. A carriage return anywhere but
-// before a line feed splits a field; a window that holds one is taken comma
-// by comma instead.
-//
-// A line that straddles a block boundary is finished field by field with the
-// state the blocks share: the line's column, whether it has a byte yet, and
-// its number. A field or a line may so span any number of blocks, and memory
-// stays the two buffers whatever the length of a line.
-//
-// Output of a line: each marked field followed by a comma, the last comma
-// replaced by CR LF. The field-by-field road writes a comma in front of each
-// marked field instead; at the hand-over from the quick road a comma that
-// no marked field follows yet is taken back.
-class ColumnExtractor {
+// Which columns are marked, and what the roads need to know of that at every
+// column; fixed once made.
+class SelectionTables {
 public:
-    ColumnExtractor(
-        const std::vector<bool>& selected, OutputFile& output, std::size_t outputBytes, QuickRoad road)
-        : output_(output)
-        , count_(selected.size())
-        , usable_(std::max<std::size_t>(outputBytes, 64))
-        , buffer_(new char[usable_ + kOutputSlack]) // touched only as far as it fills
-        , road_(road)
+    explicit SelectionTables(const std::vector<bool>& selected)
+        : count_(selected.size())
     {
         // Index count_ stands for every column past the table: never marked.
         selected_.assign(count_ + 1, 0);
@@ -250,34 +67,60 @@ public:
         }
     }
 
-    // `data` holds `size` bytes of the source, with kScanSlack readable bytes behind them.
-    void Block(const char* data, std::size_t size)
-    {
-        std::size_t pos = 0;
-        if (column_ != 0 || lineHasBytes_) {
-            const void* lineFeed = std::memchr(data, '\n', size);
-            pos = lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - data) + 1 : size;
-            FieldByField(data, 0, pos);
-        }
-        if (pos < size)
-            road_(*this, data, pos, size);
-    }
-
-    // The end of the source: a last line without a line end still counts.
-    bool Finish()
-    {
-        if (lineHasBytes_)
-            EndLine();
-        Flush();
-        return !failed_;
-    }
-
-    bool Failed() const { return failed_; }
-
-    // For the quick road (SelectedExportRoad.inc), compiled once for every
-    // processor and once for those with AVX2.
+    // Columns of the table.
+    std::size_t Count() const { return count_; }
+    // Every column past the table counts as the one after the last.
     std::size_t Clamped(std::size_t column) const { return column < count_ ? column : count_; }
     bool IsSelected(std::size_t column) const { return selected_[Clamped(column)] != 0; }
+    // Count() + 1 flags, 1 for a marked column; indexed by a clamped column.
+    const unsigned char* Marks() const { return selected_.data(); }
+    // Per clamped column, the next marked one.
+    const std::size_t* NextMarked() const { return nextSelected_.data(); }
+    std::size_t NextMarkedAfter(std::size_t column) const { return nextSelected_[Clamped(column)]; }
+    // How many marked columns follow `column`.
+    std::size_t MarkedAfter(std::size_t column) const { return selectedAfter_[Clamped(column)]; }
+    std::size_t MarkedCount() const { return selectedCount_; }
+    // The first marked column, or Count() when none is.
+    std::size_t FirstMarked() const { return firstSelected_; }
+    // From this column on nothing more of a line is written.
+    std::size_t SkipFrom() const { return skipFrom_; }
+
+private:
+    std::size_t count_;
+    std::vector<unsigned char> selected_;
+    std::vector<std::size_t> selectedAfter_;
+    std::vector<std::size_t> nextSelected_;
+    std::size_t selectedCount_ = 0;
+    std::size_t firstSelected_ = 0;
+    std::size_t skipFrom_ = 1;
+};
+
+// The output, gathered in a buffer of `outputBytes` (and slack behind it for
+// the 16-byte copies) before each write. The roads write through a pointer
+// into it, which they hand back with every call that may flush.
+class OutputBuffer {
+public:
+    OutputBuffer(OutputFile& output, std::size_t outputBytes)
+        : output_(output)
+        , usable_(std::max<std::size_t>(outputBytes, 64))
+        , buffer_(new char[usable_ + kOutputSlack]) // touched only as far as it fills
+    {
+    }
+
+    char* Start() const { return buffer_.get(); }
+    // Where the usable part ends; the buffer stays where it is across writes.
+    char* End() const { return buffer_.get() + usable_; }
+    // Where the next byte goes, between two calls of the roads.
+    char* Cursor() const { return buffer_.get() + used_; }
+    void SetCursor(char* out) { used_ = static_cast<std::size_t>(out - buffer_.get()); }
+
+    // Free bytes of the usable part from `out` on.
+    std::size_t Room(const char* out) const
+    {
+        const char* const end = End();
+        return out < end ? static_cast<std::size_t>(end - out) : 0;
+    }
+
     // A marked field without its comma (the last of a line); short ones are
     // copied 16 bytes at once.
     char* PutLast(char* out, const char* bytes, std::size_t length)
@@ -302,38 +145,6 @@ public:
         return out + 1;
     }
 
-    // The end of a line on the quick road: the current field was written
-    // without its comma.
-    char* EndWholeLine(char* out, std::size_t column, const char* line, std::size_t length)
-    {
-        ++lineNumber_;
-        // A data row with nothing in it carries no values; the header lines
-        // always go out so that the file keeps its four-line header.
-        if (lineNumber_ > kHeaderLines && column == 0 && OnlyCarriageReturns(line, length))
-            return out;
-        // The current column and every marked column the line lacks get a
-        // comma (empty fields); the last comma becomes the line end.
-        std::size_t commas = selectedAfter_[Clamped(column)] + (IsSelected(column) ? 1 : 0);
-        if (commas <= 16 && Room(out) >= 18) {
-            std::memcpy(out, ",,,,,,,,,,,,,,,,", 16);
-            out += commas;
-            commas = 0;
-        }
-        while (commas + 2 > Room(out)) {
-            const std::size_t now = std::min(commas, Room(out));
-            std::memset(out, ',', now);
-            out = FlushKeepingLast(out + now);
-            commas -= now;
-        }
-        std::memset(out, ',', commas);
-        out += commas;
-        if (selectedCount_ > 0)
-            --out;
-        out[0] = '\r';
-        out[1] = '\n';
-        return out + 2;
-    }
-
     // Copies a field of any length; flushes first when it does not fit,
     // writes it straight through when it is larger than the buffer.
     char* PutLong(char* out, const char* bytes, std::size_t length)
@@ -350,16 +161,9 @@ public:
         return out + length;
     }
 
-    // Free bytes of the usable part of the output buffer from `out` on.
-    std::size_t Room(const char* out) const
-    {
-        const char* const end = buffer_.get() + usable_;
-        return out < end ? static_cast<std::size_t>(end - out) : 0;
-    }
-
     char* FlushAll(char* out)
     {
-        used_ = static_cast<std::size_t>(out - buffer_.get());
+        SetCursor(out);
         Flush();
         return buffer_.get();
     }
@@ -376,22 +180,169 @@ public:
         return out + 1;
     }
 
+    // Appends at the cursor.
+    void Append(const char* bytes, std::size_t count) { SetCursor(PutLong(Cursor(), bytes, count)); }
+
+    void Flush()
+    {
+        if (used_ > 0 && !output_.Write(std::string_view(buffer_.get(), used_)))
+            failed_ = true;
+        used_ = 0;
+    }
+
+    bool Failed() const { return failed_; }
+
+private:
     OutputFile& output_;
-    std::size_t count_; // columns of the table
     std::size_t usable_; // output bytes gathered before a write
-    std::vector<unsigned char> selected_; // count_ + 1 flags
-    std::vector<std::size_t> selectedAfter_;
-    std::vector<std::size_t> nextSelected_;
-    std::size_t selectedCount_ = 0;
-    std::size_t firstSelected_ = 0;
-    std::size_t skipFrom_ = 1;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
-    std::size_t column_ = 0;
-    bool lineHasBytes_ = false;
-    std::uint64_t lineNumber_ = 0;
     bool failed_ = false;
-    QuickRoad road_;
+};
+
+// Where the export stands in the source's lines between two blocks.
+struct LineCursor {
+    std::size_t column = 0; // the column of the field being read
+    bool lineHasBytes = false; // the line so far holds more than carriage returns
+    std::uint64_t lineNumber = 0; // lines ended so far
+};
+
+// Where the quick road stands inside a block.
+struct RoadPosition {
+    char* out; // the next output byte
+    std::size_t column; // the column of the field being read
+    std::size_t lineStart; // where the current line began in the block
+    std::size_t fieldStart; // where the current field began
+};
+
+// The end of a line on the quick road: the field that ends it was written
+// without its comma. The current column and every marked column the line
+// lacks get a comma (empty fields); the last comma becomes the line end.
+char* EndWholeLine(const SelectionTables& tables, OutputBuffer& buffer, LineCursor& cursor, char* out,
+    std::size_t column, const char* line, std::size_t length)
+{
+    ++cursor.lineNumber;
+    // A data row with nothing in it carries no values; the header lines
+    // always go out so that the file keeps its four-line header.
+    if (cursor.lineNumber > kHeaderLines && column == 0 && OnlyCarriageReturns(line, length))
+        return out;
+    std::size_t commas = tables.MarkedAfter(column) + (tables.IsSelected(column) ? 1 : 0);
+    if (commas <= 16 && buffer.Room(out) >= 18) {
+        std::memcpy(out, ",,,,,,,,,,,,,,,,", 16);
+        out += commas;
+        commas = 0;
+    }
+    while (commas + 2 > buffer.Room(out)) {
+        const std::size_t now = std::min(commas, buffer.Room(out));
+        std::memset(out, ',', now);
+        out = buffer.FlushKeepingLast(out + now);
+        commas -= now;
+    }
+    std::memset(out, ',', commas);
+    out += commas;
+    if (tables.MarkedCount() > 0)
+        --out;
+    out[0] = '\r';
+    out[1] = '\n';
+    return out + 2;
+}
+
+// The quick road over the whole lines of a block from `begin` (a line start)
+// to `size`; it leaves the line open at the block's end to the cursor.
+using QuickRoad = void (*)(const SelectionTables& tables, OutputBuffer& buffer, LineCursor& cursor,
+    const char* data, std::size_t begin, std::size_t size);
+
+// The quick road for every processor.
+namespace generic_road {
+
+using scan::generic::CountBits;
+using scan::generic::FieldMasks64;
+
+#include "SelectedExportRoad.inc"
+
+} // namespace generic_road
+
+#ifdef QUILLON_HAVE_AVX2_ROAD
+
+QUILLON_BEGIN_AVX2_ROAD
+
+// The quick road for processors with AVX2: a window in two 32-byte compares,
+// bit counts in single instructions.
+namespace avx2_road {
+
+using scan::avx2::CountBits;
+using scan::avx2::FieldMasks64;
+
+#include "SelectedExportRoad.inc"
+
+} // namespace avx2_road
+
+QUILLON_END_AVX2_ROAD
+
+#endif
+
+QuickRoad ChooseRoad(detail::Road road)
+{
+#ifdef QUILLON_HAVE_AVX2_ROAD
+    if (road == detail::Road::Best && scan::ProcessorHasAvx2())
+        return avx2_road::WholeLines;
+#endif
+    (void)road;
+    return generic_road::WholeLines;
+}
+
+// Turns the source's bytes, block by block, into the output's bytes.
+//
+// Lines that start inside a block take the quick road (SelectedExportRoad.inc)
+// a 64-byte window at a time: the window's commas are counted, which tells
+// the columns whose fields end in it, and only the marked ones among those
+// are found and copied (16 bytes at a time). A window without line ends and
+// without a marked field is passed over. A carriage return anywhere but
+// before a line feed splits a field; a window that holds one is taken comma
+// by comma instead.
+//
+// A line that straddles a block boundary is finished field by field with the
+// state the blocks share (the LineCursor): the line's column, whether it has
+// a byte yet, and its number. A field or a line may so span any number of
+// blocks, and memory stays the two buffers whatever the length of a line.
+//
+// Output of a line: each marked field followed by a comma, the last comma
+// replaced by CR LF. The field-by-field road writes a comma in front of each
+// marked field instead; at the hand-over from the quick road a comma that
+// no marked field follows yet is taken back.
+class ColumnExtractor {
+public:
+    ColumnExtractor(
+        const std::vector<bool>& selected, OutputFile& output, std::size_t outputBytes, QuickRoad road)
+        : tables_(selected)
+        , buffer_(output, outputBytes)
+        , road_(road)
+    {
+    }
+
+    // `data` holds `size` bytes of the source, with kScanSlack readable bytes behind them.
+    void Block(const char* data, std::size_t size)
+    {
+        std::size_t pos = 0;
+        if (cursor_.column != 0 || cursor_.lineHasBytes) {
+            const void* lineFeed = std::memchr(data, '\n', size);
+            pos = lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - data) + 1 : size;
+            FieldByField(data, 0, pos);
+        }
+        if (pos < size)
+            road_(tables_, buffer_, cursor_, data, pos, size);
+    }
+
+    // The end of the source: a last line without a line end still counts.
+    bool Finish()
+    {
+        if (cursor_.lineHasBytes)
+            EndLine();
+        buffer_.Flush();
+        return !buffer_.Failed();
+    }
+
+    bool Failed() const { return buffer_.Failed(); }
 
 private:
     // The field-by-field road over [begin, end), from any state.
@@ -404,7 +355,7 @@ private:
         bool loaded = false;
         std::size_t pos = begin;
         while (pos < end) {
-            if (!lineHasBytes_) {
+            if (!cursor_.lineHasBytes) {
                 // The start of a line: carriage returns vanish, and a line
                 // feed before any other byte ends an empty line.
                 const char byte = data[pos];
@@ -414,11 +365,11 @@ private:
                         EndLine();
                     continue;
                 }
-                lineHasBytes_ = true;
+                cursor_.lineHasBytes = true;
             }
             if (!loaded || pos >= base + 64) {
                 base = pos;
-                const detail::FieldMasks masks = ScanMasks(data + base);
+                const scan::FieldMasks masks = scan::generic::FieldMasks64(data + base);
                 windowCommas = masks.commas;
                 windowLineEnds = masks.lineFeeds | masks.returns;
                 if (end - base < 64) {
@@ -433,7 +384,7 @@ private:
             const std::uint64_t lineEnds = windowLineEnds & from;
             const std::size_t windowEnd = std::min(base + 64, end);
 
-            if (column_ >= skipFrom_) {
+            if (cursor_.column >= tables_.SkipFrom()) {
                 // Nothing more of this line is written: on to its line feed.
                 if (lineEnds == 0) {
                     const void* lineFeed = std::memchr(data + windowEnd, '\n', end - windowEnd);
@@ -449,16 +400,16 @@ private:
                 continue;
             }
 
-            if (IsSelected(column_)) {
+            if (tables_.IsSelected(cursor_.column)) {
                 // Copy the field's bytes up to its comma, line feed or carriage return.
                 const std::uint64_t ends = commas | lineEnds;
                 if (ends == 0) {
-                    Append(data + pos, windowEnd - pos);
+                    buffer_.Append(data + pos, windowEnd - pos);
                     pos = windowEnd;
                     continue;
                 }
                 const std::size_t at = ByteAfter(base, ends) - 1;
-                Append(data + pos, at - pos);
+                buffer_.Append(data + pos, at - pos);
                 pos = at + 1;
                 if (data[at] == ',')
                     NextColumn(1);
@@ -469,7 +420,7 @@ private:
 
             // An unmarked column: count commas up to the next marked column,
             // within this line (up to its first line-end byte).
-            const std::size_t wanted = nextSelected_[Clamped(column_)] - column_;
+            const std::size_t wanted = tables_.NextMarkedAfter(cursor_.column) - cursor_.column;
             std::uint64_t candidates = lineEnds != 0 ? commas & ((lineEnds & (~lineEnds + 1)) - 1) : commas;
             std::size_t passed = 0;
             std::uint64_t last = 0;
@@ -483,7 +434,7 @@ private:
                 NextColumn(passed);
                 continue;
             }
-            column_ += passed;
+            cursor_.column += passed;
             if (lineEnds != 0) {
                 pos = ByteAfter(base, lineEnds);
                 if (data[pos - 1] == '\n')
@@ -504,121 +455,33 @@ private:
     // by a comma unless it is the first marked one.
     void NextColumn(std::size_t commas)
     {
-        column_ += commas;
-        if (column_ != firstSelected_ && IsSelected(column_))
-            Append(",", 1);
+        cursor_.column += commas;
+        if (cursor_.column != tables_.FirstMarked() && tables_.IsSelected(cursor_.column))
+            buffer_.Append(",", 1);
     }
 
     // The end of a line on the field-by-field road: the marked columns the
     // line lacks are written as empty fields.
     void EndLine()
     {
-        ++lineNumber_;
-        if (lineHasBytes_ || lineNumber_ <= kHeaderLines) {
-            std::size_t owed = selectedAfter_[Clamped(column_)];
-            if (firstSelected_ > column_ && owed > 0)
+        ++cursor_.lineNumber;
+        if (cursor_.lineHasBytes || cursor_.lineNumber <= kHeaderLines) {
+            std::size_t owed = tables_.MarkedAfter(cursor_.column);
+            if (tables_.FirstMarked() > cursor_.column && owed > 0)
                 --owed; // the first marked field has no comma in front
             for (std::size_t i = 0; i < owed; ++i)
-                Append(",", 1);
-            Append("\r\n", 2);
+                buffer_.Append(",", 1);
+            buffer_.Append("\r\n", 2);
         }
-        column_ = 0;
-        lineHasBytes_ = false;
+        cursor_.column = 0;
+        cursor_.lineHasBytes = false;
     }
 
-    void Append(const char* bytes, std::size_t count)
-    {
-        char* const out = buffer_.get() + used_;
-        used_ = static_cast<std::size_t>(PutLong(out, bytes, count) - buffer_.get());
-    }
-
-    void Flush()
-    {
-        if (used_ > 0 && !output_.Write(std::string_view(buffer_.get(), used_)))
-            failed_ = true;
-        used_ = 0;
-    }
+    const SelectionTables tables_;
+    OutputBuffer buffer_;
+    LineCursor cursor_;
+    QuickRoad road_;
 };
-
-// The quick road for every processor.
-namespace generic {
-
-inline detail::FieldMasks ScanWindow(const char* p)
-{
-    return ScanMasks(p);
-}
-
-// Bits set in a 64-bit word, without the popcount instruction that the
-// baseline x86-64 processor lacks.
-inline unsigned CountBits(std::uint64_t x)
-{
-    x = x - ((x >> 1) & 0x5555555555555555ULL);
-    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<unsigned>((x * 0x0101010101010101ULL) >> 56);
-}
-
-#include "SelectedExportRoad.inc"
-
-} // namespace generic
-
-#ifdef QUILLON_HAVE_AVX2_ROAD
-
-QUILLON_BEGIN_AVX2_ROAD
-
-// The quick road for processors with AVX2: a window in two 32-byte compares,
-// bit counts and scans in single instructions.
-namespace avx2 {
-
-inline std::uint64_t MaskBits(__m256i low, __m256i high, __m256i byte)
-{
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, byte)))
-        | static_cast<std::uint64_t>(
-              static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, byte))))
-        << 32;
-}
-
-inline detail::FieldMasks ScanWindow(const char* p)
-{
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    detail::FieldMasks masks;
-    masks.commas = MaskBits(low, high, _mm256_set1_epi8(','));
-    masks.lineFeeds = MaskBits(low, high, _mm256_set1_epi8('\n'));
-    masks.returns = MaskBits(low, high, _mm256_set1_epi8('\r'));
-    return masks;
-}
-
-inline unsigned CountBits(std::uint64_t x)
-{
-    return static_cast<unsigned>(__builtin_popcountll(x));
-}
-
-#include "SelectedExportRoad.inc"
-
-} // namespace avx2
-
-QUILLON_END_AVX2_ROAD
-
-bool ProcessorHasAvx2Road()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
-        && __builtin_cpu_supports("popcnt");
-}
-
-#endif
-
-QuickRoad ChooseRoad(detail::Road road)
-{
-#ifdef QUILLON_HAVE_AVX2_ROAD
-    static const bool hasAvx2 = ProcessorHasAvx2Road();
-    if (road == detail::Road::Best && hasAvx2)
-        return avx2::WholeLines;
-#endif
-    (void)road;
-    return generic::WholeLines;
-}
 
 struct SourceFile {
     std::FILE* file = nullptr;
@@ -684,7 +547,7 @@ ExportResult ExportSelectedChannelsInBlocks(const std::filesystem::path& source,
         bool ended = got < blockBytes;
         // A Ctrl-Z ends the text: nothing behind it is copied.
         std::size_t size = got;
-        if (const void* ctrlZ = std::memchr(block, kCtrlZ, got)) {
+        if (const void* ctrlZ = std::memchr(block, kEndOfText, got)) {
             size = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - block);
             ended = true;
         }
@@ -709,20 +572,6 @@ ExportResult ExportSelectedChannelsInBlocks(const std::filesystem::path& source,
         return Refusal(messages::OutputWriteFailed(outputName));
     }
     return { ExportStatus::Done, std::nullopt };
-}
-
-} // namespace detail
-
-namespace detail {
-
-FieldMasks ScanFieldMasks(const char* p, Road road)
-{
-#ifdef QUILLON_HAVE_AVX2_ROAD
-    if (road == Road::Best && ProcessorHasAvx2Road())
-        return avx2::ScanWindow(p);
-#endif
-    (void)road;
-    return generic::ScanWindow(p);
 }
 
 } // namespace detail

@@ -318,41 +318,6 @@ TEST(SelectedExportTest, AFullDiskKeepsTheExistingOutputAndLeavesNoTemporary)
 }
 #endif
 
-TEST(SelectedExportTest, SelectsEverySetBitOfAWord)
-{
-    std::mt19937_64 random(7);
-    for (int round = 0; round < 3000; ++round) {
-        // Sparse, dense and full words.
-        std::uint64_t bits = random();
-        if (round % 3 == 1)
-            bits |= random() | random();
-        else if (round % 3 == 2)
-            bits = round % 2 ? ~std::uint64_t { 0 } : bits & random() & random();
-        unsigned index = 0;
-        for (unsigned bit = 0; bit < 64; ++bit) {
-            if ((bits >> bit) & 1) {
-                ASSERT_EQ(detail::SelectSetBit(bits, index++), bit) << std::hex << bits;
-            }
-        }
-    }
-}
-
-TEST(SelectedExportTest, FastFieldScanAgreesWithTheByteScan)
-{
-    std::mt19937 random(1234);
-    const char alphabet[] = { ',', '\n', '\r', '\x1A', 'a', '1', ' ', '\x89', '\xD7', '\x2C', '\0', '\xFF' };
-    std::vector<char> bytes(64 + 256);
-    for (int round = 0; round < 2000; ++round) {
-        for (char& b : bytes)
-            b = round % 2 ? alphabet[random() % sizeof alphabet] : static_cast<char>(random());
-        const std::size_t offset = random() % 256;
-        const char* window = bytes.data() + offset;
-        const detail::FieldMasks expected = detail::ScanFieldMasksBytewise(window);
-        ASSERT_EQ(detail::ScanFieldMasks(window), expected);
-        ASSERT_EQ(detail::ScanFieldMasksWordwise(window), expected);
-    }
-}
-
 TEST(SelectedExportTest, CarriageReturnsAndLineEndsAtEveryWindowPosition)
 {
     // The source is scanned in 64-byte windows: put each pattern at every
