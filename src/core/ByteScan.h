@@ -201,6 +201,14 @@ inline std::uint64_t Commas64(const char* p)
     return MatchBits(a, b, c, d, _mm_set1_epi8(','));
 }
 
+// The commas of the 16 bytes from p, for the rest of a line too short for a
+// whole window.
+inline std::uint64_t Commas16(const char* p)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return MaskBits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), 0);
+}
+
 #else
 
 inline FieldMasks FieldMasks64(const char* p)

@@ -2,9 +2,9 @@
 
 #include "ByteScan.h"
 #include "DataFile.h"
+#include "ExportOpening.h"
 #include "FileSystem.h"
 #include "LineReader.h"
-#include "OutputName.h"
 #include "SelectedExportDetail.h"
 
 #include <algorithm>
@@ -501,11 +501,6 @@ bool ReadBlock(std::FILE* file, char* block, std::size_t blockBytes, std::size_t
     return got == blockBytes || !std::ferror(file);
 }
 
-ExportResult Refusal(Message message)
-{
-    return { ExportStatus::Refused, std::move(message) };
-}
-
 } // namespace
 
 namespace detail {
@@ -515,32 +510,30 @@ ExportResult ExportSelectedChannelsInBlocks(const std::filesystem::path& source,
     std::size_t blockBytes, std::size_t outputBytes, Road road)
 {
     blockBytes = std::max<std::size_t>(blockBytes, 1);
-    const std::filesystem::path outputName = output.standardOutput ? std::filesystem::path("-") : output.path;
-    // Opening the output with O_TRUNC semantics would empty the source itself.
-    if (!output.standardOutput && NamesSourceFile(output.path, source))
-        return Refusal(messages::SourceOverwrite());
 
     // The source is opened and its first block read before anything is created.
     SourceFile in;
     std::uint64_t total = 0;
-    in.file = filesystem::OpenRegularFileForReading(source, total);
-    if (!in.file)
-        return Refusal(messages::SourceReadFailed(source));
-    std::setvbuf(in.file, nullptr, _IONBF, 0);
-    // A small file needs no large block; one byte more than its size lets
-    // the first read see the end of the file.
-    if (total < blockBytes)
-        blockBytes = static_cast<std::size_t>(total) + 1;
-    const std::unique_ptr<char[]> buffer(new char[blockBytes + kScanSlack]);
-    char* const block = buffer.get();
+    std::unique_ptr<char[]> buffer;
     std::size_t got = 0;
-    if (!ReadBlock(in.file, block, blockBytes, got))
-        return Refusal(messages::SourceReadFailed(source));
-
+    const auto openSource = [&] {
+        in.file = filesystem::OpenRegularFileForReading(source, total);
+        if (!in.file)
+            return false;
+        std::setvbuf(in.file, nullptr, _IONBF, 0);
+        // A small file needs no large block; one byte more than its size lets
+        // the first read see the end of the file.
+        if (total < blockBytes)
+            blockBytes = static_cast<std::size_t>(total) + 1;
+        buffer.reset(new char[blockBytes + kScanSlack]);
+        return ReadBlock(in.file, buffer.get(), blockBytes, got);
+    };
     OutputFile out;
-    if (!out.Open(output))
-        return Refusal(messages::OutputWriteFailed(outputName));
     ColumnExtractor extractor(selected, out, outputBytes, ChooseRoad(road));
+    if (auto refusal = OpenExport(source, output, out, openSource))
+        return *refusal;
+    const std::filesystem::path outputName = OutputDisplayName(output);
+    char* const block = buffer.get();
     std::uint64_t done = 0;
     for (;;) {
         done += got;

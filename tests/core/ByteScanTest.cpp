@@ -47,6 +47,9 @@ TEST(ByteScan, EveryFamilyAgreesWithTheByteByByteScan)
         ASSERT_EQ(scan::wordwise::FieldMasks64(window), expected);
         ASSERT_EQ(scan::generic::FieldMasks64(window), expected);
         ASSERT_EQ(scan::generic::Commas64(window), expected.commas);
+#ifdef QUILLON_HAVE_SSE2
+        ASSERT_EQ(scan::generic::Commas16(window), expected.commas & 0xFFFF);
+#endif
         const std::uint64_t word = expected.commas ^ expected.lineFeeds << 1;
         ASSERT_EQ(scan::generic::CountBits(word), static_cast<unsigned>(std::popcount(word)));
 #ifdef QUILLON_HAVE_AVX2_ROAD
