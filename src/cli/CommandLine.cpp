@@ -11,6 +11,7 @@
 #include "SelectedExport.h"
 #include "StopSignals.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -21,13 +22,70 @@ namespace quillon::cli {
 
 namespace {
 
-constexpr std::string_view kSynopsis = "Usage: quillon-cli channels SOURCE\n"
-                                       "       quillon-cli extract  SOURCE OUTPUT CHANNELS\n"
-                                       "       quillon-cli formulas CONFIG SOURCE\n"
-                                       "       quillon-cli convert  CONFIG SOURCE OUTPUT\n"
-                                       "       quillon-cli --help | --version\n";
+int Channels(const std::vector<Argument>& arguments);
+int Extract(const std::vector<Argument>& arguments);
+int Formulas(const std::vector<Argument>& arguments);
+int Convert(const std::vector<Argument>& arguments);
 
-constexpr std::string_view kHelp = R"(
+// The commands. The usage lines, the help's list of commands, the check of
+// the number of operands and the dispatch all come from this table, so a new
+// command is one row here and its function below.
+struct Verb {
+    std::string_view name;
+    std::string_view operands; // separated by single blanks; their count is the arguments wanted
+    std::string_view description; // the help's lines, without their indentation
+    int (*run)(const std::vector<Argument>& arguments); // arguments[0] is the verb
+};
+
+constexpr Verb kVerbs[] = {
+    { "channels", "SOURCE",
+        "List the channels of the data file SOURCE, one line per channel: the\n"
+        "table number, label, point name, memo and unit, separated by tabs.",
+        Channels },
+    { "extract", "SOURCE OUTPUT CHANNELS",
+        "Write OUTPUT, a data file holding only the columns CHANNELS of SOURCE\n"
+        "(1 to 16 of them), header lines included, every field copied byte for\n"
+        "byte. Columns come out in table order.",
+        Extract },
+    { "formulas", "CONFIG SOURCE",
+        "Load the configuration file CONFIG, checking its channel numbers\n"
+        "against the data file SOURCE, and list its formulas, one line per\n"
+        "output channel: the row number, name, unit and formula, separated by\n"
+        "tabs.",
+        Formulas },
+    { "convert", "CONFIG SOURCE OUTPUT",
+        "Write OUTPUT, the converted data file: one column per formula of\n"
+        "CONFIG, computed line by line from SOURCE.",
+        Convert },
+};
+
+std::size_t OperandCount(const Verb& verb)
+{
+    return static_cast<std::size_t>(std::count(verb.operands.begin(), verb.operands.end(), ' ')) + 1;
+}
+
+// The usage lines: one per command, the operands aligned after the longest
+// command name, then the options.
+std::string Synopsis()
+{
+    std::size_t width = 0;
+    for (const Verb& verb : kVerbs)
+        width = std::max(width, verb.name.size());
+    std::string synopsis;
+    for (const Verb& verb : kVerbs) {
+        synopsis += synopsis.empty() ? "Usage: quillon-cli " : "       quillon-cli ";
+        synopsis += verb.name;
+        synopsis.append(width - verb.name.size() + 1, ' ');
+        synopsis += verb.operands;
+        synopsis += '\n';
+    }
+    synopsis += "       quillon-cli --help | --version\n";
+    return synopsis;
+}
+
+// The help's opening, then (from the verb table) each command with what it
+// does, then the rules shared by the commands.
+constexpr std::string_view kHelpOpening = R"(
 Quillon works on the standard data files of structural loading tests:
 comma-separated code page 932 text whose first four lines hold each
 channel's label, measuring-point name, memo and unit, followed by one line
@@ -35,22 +93,9 @@ of measured values per sampling step. It writes new files of the same
 format, which the graphing program reads (at most 16 channels per file).
 
 Commands:
-  channels SOURCE
-      List the channels of the data file SOURCE, one line per channel: the
-      table number, label, point name, memo and unit, separated by tabs.
-  extract SOURCE OUTPUT CHANNELS
-      Write OUTPUT, a data file holding only the columns CHANNELS of SOURCE
-      (1 to 16 of them), header lines included, every field copied byte for
-      byte. Columns come out in table order.
-  formulas CONFIG SOURCE
-      Load the configuration file CONFIG, checking its channel numbers
-      against the data file SOURCE, and list its formulas, one line per
-      output channel: the row number, name, unit and formula, separated by
-      tabs.
-  convert CONFIG SOURCE OUTPUT
-      Write OUTPUT, the converted data file: one column per formula of
-      CONFIG, computed line by line from SOURCE.
+)";
 
+constexpr std::string_view kHelpRules = R"(
 CHANNELS:
   Table numbers as 'channels' lists them, separated by commas; FIRST-LAST
   stands for FIRST, LAST and every number between (e.g. 2,5,9-12). Order
@@ -77,6 +122,27 @@ Exit status:
      error
 )";
 
+std::string Help()
+{
+    std::string help(kHelpOpening);
+    for (const Verb& verb : kVerbs) {
+        help += "  ";
+        help += verb.name;
+        help += ' ';
+        help += verb.operands;
+        help += '\n';
+        help += "      ";
+        for (const char c : verb.description) {
+            help += c;
+            if (c == '\n')
+                help += "      ";
+        }
+        help += '\n';
+    }
+    help += kHelpRules;
+    return help;
+}
+
 void Write(std::FILE* stream, std::string_view text)
 {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -85,7 +151,7 @@ void Write(std::FILE* stream, std::string_view text)
 int UsageError(const std::string& problem)
 {
     Write(stderr, "quillon-cli: " + problem + "\n");
-    Write(stderr, kSynopsis);
+    Write(stderr, Synopsis());
     Write(stderr, "Run 'quillon-cli --help' for the details.\n");
     return kExitUsage;
 }
@@ -128,14 +194,15 @@ int ExportStatusToExit(const ExportResult& result)
     return kExitRefused; // cancelled without a signal to end by: never report success
 }
 
-bool CheckCount(const std::vector<Argument>& arguments, std::size_t wanted, const char* shape, int& status)
+// The wrong-usage text when the command is not given exactly its operands.
+std::optional<std::string> CountProblem(const std::vector<Argument>& arguments, const Verb& verb)
 {
     const std::size_t given = arguments.size() - 1;
+    const std::size_t wanted = OperandCount(verb);
     if (given == wanted)
-        return true;
-    status = UsageError(arguments[0].text + " takes " + shape + " (" + std::to_string(wanted) + " argument"
-        + (wanted == 1 ? "" : "s") + "), " + std::to_string(given) + " given");
-    return false;
+        return std::nullopt;
+    return std::string(verb.name) + " takes " + std::string(verb.operands) + " (" + std::to_string(wanted)
+        + " argument" + (wanted == 1 ? "" : "s") + "), " + std::to_string(given) + " given";
 }
 
 // OUTPUT: "-" for standard output, otherwise the name with the default
@@ -251,24 +318,22 @@ int RunCommandLine(const std::vector<Argument>& arguments)
     if (arguments.empty())
         return UsageError("no command given");
     const std::string& verb = arguments[0].text;
-    int status = kExitUsage;
     if (verb == "--help" || verb == "-h") {
-        Write(stdout, kSynopsis);
-        Write(stdout, kHelp);
+        Write(stdout, Synopsis());
+        Write(stdout, Help());
         return FinishListing({});
     }
     if (verb == "--version") {
         Write(stdout, "quillon-cli " QUILLON_VERSION_TEXT "\n");
         return FinishListing({});
     }
-    if (verb == "channels")
-        return CheckCount(arguments, 1, "SOURCE", status) ? Channels(arguments) : status;
-    if (verb == "extract")
-        return CheckCount(arguments, 3, "SOURCE OUTPUT CHANNELS", status) ? Extract(arguments) : status;
-    if (verb == "formulas")
-        return CheckCount(arguments, 2, "CONFIG SOURCE", status) ? Formulas(arguments) : status;
-    if (verb == "convert")
-        return CheckCount(arguments, 3, "CONFIG SOURCE OUTPUT", status) ? Convert(arguments) : status;
+    for (const Verb& command : kVerbs) {
+        if (verb != command.name)
+            continue;
+        if (const auto problem = CountProblem(arguments, command))
+            return UsageError(*problem);
+        return command.run(arguments);
+    }
     return UsageError("unknown command \"" + verb + "\"");
 }
 
