@@ -1,9 +1,13 @@
 // Helpers shared by the libFuzzer targets: a scratch folder for the files an
-// input becomes, whole-file reads and writes, a check that stops the run with
-// a clear text, and the reference models the targets compare the core with.
+// input becomes, a check that stops the run with a clear text, and the
+// reference models the targets compare the core with. Whole-file reads and
+// writes come from the tests' support header; a failed one throws, which ends
+// the run like a failed check.
 // The models follow the file rules directly and simply (whole strings, no
 // block buffers), so that a disagreement points at the fast code.
 #pragma once
+
+#include "TestSupport.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -15,14 +19,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 namespace quillon::fuzz {
+
+// The helpers the tests use too.
+using test::FolderEntries;
+using test::kConfigurationMagic;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
 // Stops the run: libFuzzer saves the input that got here as a crash.
 [[noreturn]] inline void Fail(const char* what, std::string_view detail = {})
@@ -56,9 +64,7 @@ private:
     Scratch()
     {
         std::error_code error;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-            ? "/dev/shm"
-            : std::filesystem::temp_directory_path();
+        const std::filesystem::path base = test::MemoryScratchBase();
         // libFuzzer may end the process without running destructors: folders
         // of fuzzing processes that are gone are removed here instead.
         for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
@@ -80,33 +86,6 @@ private:
     }
     std::filesystem::path path_;
 };
-
-// The names of a folder's entries, sorted; for checking that an export left
-// nothing behind (a temporary file, a half-written output).
-inline std::vector<std::string> Entries(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-inline void WriteFile(const std::filesystem::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        Fail("cannot write a scratch file", path.string());
-}
-
-inline std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        Fail("cannot read a scratch file", path.string());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The lines of a file as the text-mode rules give them: a Ctrl-Z byte ends
 // the file, every carriage return is dropped wherever it stands, a line feed

@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int channels = bytes.Take() % 8 + 1;
     const std::string_view file = bytes.Rest();
     const std::filesystem::path path = Scratch::Get() / "config.txt";
-    WriteFile(path, file);
+    WriteFileBytes(path, file);
     const std::vector<std::string> lines = ModelLines(file);
 
     const ConfigurationResult result = LoadConfiguration(path, MakeChannels(channels));
@@ -112,8 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QUILLON_FUZZ_CHECK(!lines.empty(), "a file without a first line was accepted");
     QUILLON_FUZZ_CHECK(result.table.size() <= static_cast<std::size_t>(kMaxFormulas));
     QUILLON_FUZZ_CHECK(result.table.size() + 2 == std::max<std::size_t>(lines.size(), 2));
-    // "構成ファイル" in code page 932; its second byte is the backslash's code.
-    QUILLON_FUZZ_CHECK(ModelSplitLine(lines[0])[0] == "\x8D\x5C\x90\xAC\x83\x74\x83\x40\x83\x43\x83\x8B");
+    QUILLON_FUZZ_CHECK(ModelSplitLine(lines[0])[0] == kConfigurationMagic);
     const std::string memo
         = lines.size() > 1 && !lines[1].empty() ? ModelSplitLine(lines[1])[0] : std::string();
     QUILLON_FUZZ_CHECK(result.memo == memo, result.memo);

@@ -90,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path configurationPath = folder / "config.txt";
     const std::filesystem::path sourcePath = folder / "source.csv";
     const std::filesystem::path outputPath = folder / "out.csv";
-    WriteFile(configurationPath, configuration);
-    WriteFile(sourcePath, source);
+    WriteFileBytes(configurationPath, configuration);
+    WriteFileBytes(sourcePath, source);
     std::error_code error;
     std::filesystem::remove(outputPath, error);
 
@@ -127,25 +127,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (loaded.table.empty()) {
         QUILLON_FUZZ_CHECK(
             result.status == ExportStatus::Refused && result.message == messages::NoFormulas());
-        QUILLON_FUZZ_CHECK(Entries(folder) == inputsOnly);
+        QUILLON_FUZZ_CHECK(FolderEntries(folder) == inputsOnly);
         return 0;
     }
     if (HighestChannel(loaded.table) > dataChannelCount) {
         QUILLON_FUZZ_CHECK(
             result.status == ExportStatus::Refused && result.message == messages::ChannelError());
-        QUILLON_FUZZ_CHECK(Entries(folder) == inputsOnly);
+        QUILLON_FUZZ_CHECK(FolderEntries(folder) == inputsOnly);
         return 0;
     }
     if (result.status == ExportStatus::Cancelled) {
         QUILLON_FUZZ_CHECK(cancelAt != 0 && reports == cancelAt && !result.message);
-        QUILLON_FUZZ_CHECK(Entries(folder) == inputsOnly, "a cancelled export left a file");
+        QUILLON_FUZZ_CHECK(FolderEntries(folder) == inputsOnly, "a cancelled export left a file");
         return 0;
     }
     QUILLON_FUZZ_CHECK(result.status == ExportStatus::Done, result.message ? result.message->text : "");
     QUILLON_FUZZ_CHECK(
-        (Entries(folder) == std::vector<std::string> { "config.txt", "out.csv", "source.csv" }));
+        (FolderEntries(folder) == std::vector<std::string> { "config.txt", "out.csv", "source.csv" }));
     const std::string expected = ReferenceExport(source, loaded.table);
-    const std::string written = ReadFile(outputPath);
+    const std::string written = ReadFileBytes(outputPath);
     QUILLON_FUZZ_CHECK(written == expected, "expected:\n" + expected + "\nwritten:\n" + written);
     return 0;
 }

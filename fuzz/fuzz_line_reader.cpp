@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.append(bytes.Rest());
 
     const std::filesystem::path path = Scratch::Get() / "source.csv";
-    WriteFile(path, file);
+    WriteFileBytes(path, file);
     const std::vector<std::string> lines = ModelLines(file);
     CheckLineReader(path, lines);
     // Tiny blocks only for small files: each block is a read of its own.

@@ -7,8 +7,8 @@
 // cancelled export must leave no file; no temporary file may stay behind.
 #include "ExportResult.h"
 #include "FuzzSupport.h"
-#include "MyStr.h"
 #include "OutputFile.h"
+#include "ReferenceExtraction.h"
 #include "SelectedExport.h"
 #include "SelectedExportDetail.h"
 
@@ -28,22 +28,8 @@ std::string ReferenceExport(std::string_view source, const std::vector<bool>& se
 {
     std::string out;
     const std::vector<std::string> lines = ModelLines(source);
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        if (n >= 4 && lines[n].empty())
-            continue;
-        FieldList fields;
-        SplitLine(lines[n], fields);
-        bool first = true;
-        for (std::size_t i = 0; i < selected.size(); ++i) {
-            if (!selected[i])
-                continue;
-            if (!first)
-                out.push_back(',');
-            out.append(fields[i]);
-            first = false;
-        }
-        out.append("\r\n");
-    }
+    for (std::size_t n = 0; n < lines.size(); ++n)
+        test::AppendExtractedLine(out, n, lines[n], selected);
     return out;
 }
 
@@ -69,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path folder = Scratch::Get().path();
     const std::filesystem::path sourcePath = folder / "source.csv";
     const std::filesystem::path outputPath = folder / "out.csv";
-    WriteFile(sourcePath, source);
+    WriteFileBytes(sourcePath, source);
     std::error_code error;
     std::filesystem::remove(outputPath, error);
 
@@ -94,15 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.status == ExportStatus::Cancelled) {
         QUILLON_FUZZ_CHECK(cancelAt != 0 && reports == cancelAt);
         QUILLON_FUZZ_CHECK(!result.message);
-        QUILLON_FUZZ_CHECK(
-            Entries(folder) == std::vector<std::string> { "source.csv" }, "a cancelled export left a file");
+        QUILLON_FUZZ_CHECK(FolderEntries(folder) == std::vector<std::string> { "source.csv" },
+            "a cancelled export left a file");
         return 0;
     }
     QUILLON_FUZZ_CHECK(result.status == ExportStatus::Done, result.message ? result.message->text : "");
     QUILLON_FUZZ_CHECK(!result.message);
-    QUILLON_FUZZ_CHECK((Entries(folder) == std::vector<std::string> { "out.csv", "source.csv" }));
+    QUILLON_FUZZ_CHECK((FolderEntries(folder) == std::vector<std::string> { "out.csv", "source.csv" }));
     const std::string expected = ReferenceExport(source, selected);
-    const std::string written = ReadFile(outputPath);
+    const std::string written = ReadFileBytes(outputPath);
     QUILLON_FUZZ_CHECK(written == expected, "expected:\n" + expected + "\nwritten:\n" + written);
     return 0;
 }

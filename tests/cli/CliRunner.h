@@ -3,7 +3,7 @@
 // working folder.
 #pragma once
 
-#include "../core/TestFiles.h"
+#include "TestSupport.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

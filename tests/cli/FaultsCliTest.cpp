@@ -28,8 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "構成ファイル", the configuration file's magic first line, in code page 932.
-const std::string kMagic = "\x8D\x5C\x90\xAC\x83\x74\x83\x40\x83\x43\x83\x8B";
 const std::string kOldOutput = "an earlier result\r\n";
 
 // Three channels, enough rows that either command writes far more than the
@@ -66,7 +64,8 @@ protected:
     void SetUp() override
     {
         WriteFileBytes(source(), DataFile(4000));
-        WriteFileBytes(folder_ / "config.txt", kMagic + "\r\nmemo\r\nT,1\r\nV,+,2,-,3,0,*,2,sum,mm\r\n");
+        WriteFileBytes(
+            folder_ / "config.txt", kConfigurationMagic + "\r\nmemo\r\nT,1\r\nV,+,2,-,3,0,*,2,sum,mm\r\n");
     }
     fs::path source() const { return folder_ / "run1.csv"; }
     std::vector<std::string> Arguments(const Command& command, const fs::path& output) const
@@ -259,7 +258,7 @@ TEST_F(CliFaults, LineLargerThanMemoryIsRefusedNotACrash)
     const fs::path hugeConfig = folder_ / "huge-config.txt";
     const fs::path hugeData = folder_ / "huge-data.csv";
     sparse(huge, "", oneGiB);
-    sparse(hugeConfig, kMagic + "\r\nmemo\r\n", oneGiB);
+    sparse(hugeConfig, kConfigurationMagic + "\r\nmemo\r\n", oneGiB);
     sparse(hugeData, DataFile(2), oneGiB);
 
     struct Case {

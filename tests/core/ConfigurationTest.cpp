@@ -2,7 +2,7 @@
 
 #include "FormulaDescription.h"
 #include "FormulaRows.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,7 @@
 namespace quillon {
 namespace {
 
-// "構成ファイル" in code page 932.
-const std::string kMagic = "\x8D\x5C\x90\xAC\x83\x74\x83\x40\x83\x43\x83\x8B";
+using test::kConfigurationMagic;
 
 // Code page 932 texts used in the lines below.
 const std::string kLoadForce = "\x8D\xDA\x89\xD7\x97\xCD"; // 載荷力
@@ -43,7 +42,7 @@ protected:
     ConfigurationResult Load(
         const std::vector<std::string>& formulas, const ChannelTable& channels = Channels(10))
     {
-        std::string file = kMagic + "\r\nmemo\r\n";
+        std::string file = kConfigurationMagic + "\r\nmemo\r\n";
         for (const std::string& line : formulas)
             file += line + "\r\n";
         return LoadBytes(file, channels);
@@ -373,15 +372,15 @@ TEST_F(ConfigurationLoad, MagicLineIsComparedByteForByte)
         std::string bytes;
         bool accepted;
     } cases[] = {
-        { "further fields ignored", kMagic + ",abc\r\nmemo\r\n", true },
-        { "bare line feeds", kMagic + "\nmemo\nT,5\n", true },
-        { "no line end at all", kMagic, true },
-        { "trailing blank", kMagic + " \r\nmemo\r\n", false },
-        { "behind a byte-order mark", "\xEF\xBB\xBF" + kMagic + "\r\nmemo\r\n", false },
+        { "further fields ignored", kConfigurationMagic + ",abc\r\nmemo\r\n", true },
+        { "bare line feeds", kConfigurationMagic + "\nmemo\nT,5\n", true },
+        { "no line end at all", kConfigurationMagic, true },
+        { "trailing blank", kConfigurationMagic + " \r\nmemo\r\n", false },
+        { "behind a byte-order mark", "\xEF\xBB\xBF" + kConfigurationMagic + "\r\nmemo\r\n", false },
         { "in UTF-8", "構成ファイル\r\nmemo\r\n", false },
         { "empty file", "", false },
-        { "Ctrl-Z first", "\x1A" + kMagic + "\r\n", false },
-        { "blank first line", "\r\n" + kMagic + "\r\n", false },
+        { "Ctrl-Z first", "\x1A" + kConfigurationMagic + "\r\n", false },
+        { "blank first line", "\r\n" + kConfigurationMagic + "\r\n", false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,12 +402,12 @@ TEST_F(ConfigurationLoad, MemoLineGivesItsFirstField)
         std::string memo;
         std::size_t formulas;
     } cases[] = {
-        { "first field only", kMagic + "\r\n" + kTestA + ",2010\r\n", kTestA, 0 },
-        { "the file ends after line 1", kMagic + "\r\n", "", 0 },
-        { "empty memo line", kMagic + "\r\n\r\nT,5\r\n", "", 1 },
-        { "memo without a line end", kMagic + "\r\nmemo", "memo", 0 },
-        { "memo keeps its blanks and is not tested", kMagic + "\r\n ?? x \r\nT,5", " ?? x ", 1 },
-        { "a Ctrl-Z ends the file", kMagic + "\r\nmemo\r\nT,5\r\n\x1AT,99\r\n", "memo", 1 },
+        { "first field only", kConfigurationMagic + "\r\n" + kTestA + ",2010\r\n", kTestA, 0 },
+        { "the file ends after line 1", kConfigurationMagic + "\r\n", "", 0 },
+        { "empty memo line", kConfigurationMagic + "\r\n\r\nT,5\r\n", "", 1 },
+        { "memo without a line end", kConfigurationMagic + "\r\nmemo", "memo", 0 },
+        { "memo keeps its blanks and is not tested", kConfigurationMagic + "\r\n ?? x \r\nT,5", " ?? x ", 1 },
+        { "a Ctrl-Z ends the file", kConfigurationMagic + "\r\nmemo\r\nT,5\r\n\x1AT,99\r\n", "memo", 1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -544,8 +543,8 @@ TEST(IsConfigurationFile, RecognisesTheMagicFirstLineOnly)
         quillon::test::WriteFileBytes(path, bytes);
         return path;
     };
-    // "構成ファイル" in code page 932, then the same name after a blank.
-    const std::string magic = "\x8D\x5C\x90\xAC\x83\x74\x83\x40\x83\x43\x83\x8B";
+    // The magic name, then the same name after a blank.
+    const std::string& magic = quillon::test::kConfigurationMagic;
     EXPECT_TRUE(quillon::IsConfigurationFile(write("a.txt", magic + ",x\r\nmemo\r\n")));
     EXPECT_TRUE(quillon::IsConfigurationFile(write("b.txt", magic)));
     EXPECT_FALSE(quillon::IsConfigurationFile(write("c.txt", " " + magic + "\r\n")));

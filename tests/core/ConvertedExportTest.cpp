@@ -6,7 +6,7 @@
 #include "FormulaRows.h"
 #include "Formulas.h"
 #include "MyStr.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

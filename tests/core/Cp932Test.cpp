@@ -2,7 +2,7 @@
 // JIS one, and a clear U+FFFD for every byte that is no character.
 #include "Cp932.h"
 
-#include "TestFiles.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

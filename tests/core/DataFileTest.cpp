@@ -1,5 +1,5 @@
 #include "DataFile.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 #include "TextSlot.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "Messages.h"
 #include "OutputFile.h"
 #include "SelectedExport.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +29,11 @@ namespace quillon {
 namespace {
 
 using test::FullDisk;
+using test::kConfigurationMagic;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
 
-// "構成ファイル", the configuration file's magic first line, in code page 932.
-const std::string kMagic = "\x8D\x5C\x90\xAC\x83\x74\x83\x40\x83\x43\x83\x8B";
 const std::string kOldOutput = "an earlier result,\x8C\xC3\x82\xA2\r\n"; // "古い" (old)
 
 // A data file of three channels whose extraction and conversion both come
@@ -75,7 +74,7 @@ Export OpenConverted(const std::filesystem::path& source, const std::filesystem:
 {
     const DataFileHeaderResult header = ReadDataFileHeader(source);
     EXPECT_FALSE(header.error);
-    WriteFileBytes(configuration, kMagic + "\r\nmemo\r\nT,1\r\nV,+,2,-,3,0,*,2,sum,mm\r\n");
+    WriteFileBytes(configuration, kConfigurationMagic + "\r\nmemo\r\nT,1\r\nV,+,2,-,3,0,*,2,sum,mm\r\n");
     const ConfigurationResult loaded = LoadConfiguration(configuration, header.header.table);
     EXPECT_FALSE(loaded.error);
     const int channels = header.header.table.DataChannelCount;

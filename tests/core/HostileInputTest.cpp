@@ -14,7 +14,7 @@
 #include "OutputFile.h"
 #include "Sanitizers.h"
 #include "SelectedExport.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +35,11 @@
 namespace quillon {
 namespace {
 
+using test::kConfigurationMagic;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
 using namespace std::string_literals;
-
-// "構成ファイル", the configuration file's magic first line, in code page 932.
-const std::string kMagic = "\x8D\x5C\x90\xAC\x83\x74\x83\x40\x83\x43\x83\x8B";
 
 std::filesystem::path HostileFixture(const std::string& name)
 {
@@ -160,7 +158,7 @@ TEST_F(Hostile, BinaryBytesAreFieldsLikeAnyOther)
         ",\r\n"
         "\x00,\x02\r\n"s);
     // Zero bytes and control bytes are no numbers: every cell reads 0.
-    EXPECT_EQ(Convert(kMagic + "\r\nmemo\r\nT,1\r\nT,3\r\n"),
+    EXPECT_EQ(Convert(kConfigurationMagic + "\r\nmemo\r\nT,1\r\nT,3\r\n"),
         "1CH,2CH\r\n"
         "\x80\x7F,\r\n"
         ",\r\n"
@@ -210,7 +208,7 @@ TEST_F(Hostile, ZeroByteInsideALineIsKept)
 
     EXPECT_EQ(Extract({ 2 }), "2\0CH\r\nB\0b\r\nm\r\nu\r\n2\0\r\n"s);
     // A number ends at the zero byte.
-    EXPECT_EQ(Convert(kMagic + "\r\nmemo\r\nT,1\r\nT,2\r\n"),
+    EXPECT_EQ(Convert(kConfigurationMagic + "\r\nmemo\r\nT,1\r\nT,2\r\n"),
         "1CH,2CH\r\nA,B\0b\r\n,\r\nu,u\r\n1.500000,2.000000\r\n"s);
 }
 
@@ -238,7 +236,7 @@ TEST_F(Hostile, Utf8FileWithByteOrderMarkKeepsItsBytes)
         bom
             + "1CH\r\n\xE7\x82\xB9"
               "A\r\nm\r\nkN\r\n1.5\r\n");
-    EXPECT_EQ(Convert(kMagic + "\r\nmemo\r\nT,2\r\n"),
+    EXPECT_EQ(Convert(kConfigurationMagic + "\r\nmemo\r\nT,2\r\n"),
         "1CH\r\n" + longName.substr(0, 48) + "\r\n\r\nmm\r\n2.000000\r\n");
 }
 
@@ -250,7 +248,7 @@ TEST_F(Hostile, ConfigurationInAnotherEncodingIsRefusedAtLineOne)
     const std::string cases[] = {
         utf8Magic + "\r\nmemo\r\nT,1\r\n",
         "\xEF\xBB\xBF" + utf8Magic + "\r\nmemo\r\nT,1\r\n",
-        "\xEF\xBB\xBF" + kMagic + "\r\nmemo\r\nT,1\r\n",
+        "\xEF\xBB\xBF" + kConfigurationMagic + "\r\nmemo\r\nT,1\r\n",
         utf16Magic
             + "m\0\r\0\n\0T\0,\0"
               "1\0\r\0\n\0"s,
@@ -284,7 +282,7 @@ TEST_F(Hostile, Utf16DataFileReadsAsBytes)
         "\0"
         "2\0\0\r\n"
         "\r\n"s);
-    EXPECT_EQ(Convert(kMagic + "\r\nmemo\r\nT,1\r\nT,2\r\n"),
+    EXPECT_EQ(Convert(kConfigurationMagic + "\r\nmemo\r\nT,1\r\nT,2\r\n"),
         "1CH,2CH\r\n"
         "\0A\0,\0B\0\0\r\n"
         ",\r\n"
@@ -303,12 +301,12 @@ TEST_F(Hostile, CtrlZInsideTheHeaderEndsTheFile)
     EXPECT_EQ(header.table.ChannelUnit, (std::vector<std::string> { "", "" }));
 
     EXPECT_EQ(Extract({ 1, 2 }), "1CH,2CH\r\nA,B\r\n");
-    EXPECT_EQ(Convert(kMagic + "\r\nmemo\r\nT,1\r\nT,2\r\n"), "1CH,2CH\r\nA,B\r\n,\r\n,\r\n");
+    EXPECT_EQ(Convert(kConfigurationMagic + "\r\nmemo\r\nT,1\r\nT,2\r\n"), "1CH,2CH\r\nA,B\r\n,\r\n,\r\n");
 
     // In the configuration's magic line: the file ends there, with no memo
     // and no formula.
     const DataFileHeader channels = ReadHeader();
-    WriteFileBytes(config(), kMagic + "\x1A\r\nmemo\r\nT,1\r\n");
+    WriteFileBytes(config(), kConfigurationMagic + "\x1A\r\nmemo\r\nT,1\r\n");
     const ConfigurationResult loaded = LoadConfiguration(config(), channels.table);
     EXPECT_FALSE(loaded.error);
     EXPECT_TRUE(loaded.table.empty());
@@ -342,7 +340,7 @@ TEST_F(Hostile, SingleLineOf50MegabytesWithoutLineEnd)
     }
     EXPECT_TRUE(ReadFileBytes(output()) == line + "\r\n");
 
-    EXPECT_EQ(Convert(kMagic + "\r\nmemo\r\nT,1\r\n"), "1CH\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(Convert(kConfigurationMagic + "\r\nmemo\r\nT,1\r\n"), "1CH\r\n\r\n\r\n\r\n");
 }
 
 TEST_F(Hostile, DataLineOf50MegabytesWithoutLineEnd)
@@ -366,8 +364,8 @@ TEST_F(Hostile, DataLineOf50MegabytesWithoutLineEnd)
 
     // The conversion may hold one whole line; it must not hold more.
     std::string converted;
-    const std::uint64_t conversionGrowth
-        = PeakMemory::GrowthDuring([&] { converted = Convert(kMagic + "\r\nmemo\r\nT,1\r\nT,2\r\n"); });
+    const std::uint64_t conversionGrowth = PeakMemory::GrowthDuring(
+        [&] { converted = Convert(kConfigurationMagic + "\r\nmemo\r\nT,1\r\nT,2\r\n"); });
     EXPECT_EQ(converted, "1CH,2CH\r\nA,B\r\n,\r\nkN,mm\r\n1.500000,2.000000\r\n");
     if (PeakMemory::Available()) {
         EXPECT_LT(conversionGrowth, 4 * size);
@@ -402,19 +400,19 @@ TEST_F(Hostile, HeaderOfFiveThousandColumns)
     EXPECT_EQ(Extract({ 1, 2500, 5000 }),
         "1CH,2500CH,5000CH\r\nP1,P2500,P5000\r\nmemo1,memo2500,memo5000\r\nkN,mm,mm\r\n1.5,2500.5,5000."
         "5\r\n");
-    EXPECT_EQ(Convert(kMagic + "\r\nmemo\r\nT,5000\r\nY,1,1,2500,1,5000,1,0,0,0,sum,kN\r\n"),
+    EXPECT_EQ(Convert(kConfigurationMagic + "\r\nmemo\r\nT,5000\r\nY,1,1,2500,1,5000,1,0,0,0,sum,kN\r\n"),
         "1CH,2CH\r\nP5000,sum\r\n,\r\nmm,kN\r\n5000.500000,7502.500000\r\n");
 }
 
 TEST_F(Hostile, HundredThousandFormulaLinesAreTooMany)
 {
-    std::string configuration = kMagic + "\r\nmemo\r\n";
+    std::string configuration = kConfigurationMagic + "\r\nmemo\r\n";
     for (int i = 0; i < 100000; ++i)
         configuration += "T,1\r\n";
     EXPECT_EQ(LoadError(configuration), messages::TooManyFormulas());
 
     // The limit is the 2001st formula line, even an empty one.
-    std::string twoThousand = kMagic + "\r\nmemo\r\n";
+    std::string twoThousand = kConfigurationMagic + "\r\nmemo\r\n";
     for (int i = 0; i < 2000; ++i)
         twoThousand += "T,1\r\n";
     EXPECT_EQ(LoadError(twoThousand), std::nullopt);
@@ -436,7 +434,7 @@ TEST_F(Hostile, NumbersBeyondEveryRange)
     WriteFileBytes(source(),
         "1CH,2CH,3CH,4CH,5CH,6CH\r\na,b,c,d,e,f\r\nm,m,m,m,m,m\r\nu,u,u,u,u,u\r\n1e999,-0,1e-400,"
             + fiveThousandDigits + ",-1e999," + thirds + "\r\n");
-    const std::string configuration = kMagic
+    const std::string configuration = kConfigurationMagic
         + "\r\nmemo\r\n"
           "T,1\r\nT,2\r\nC,2\r\nT,3\r\nT,4\r\nT,5\r\nT,6\r\n"
           "V,+,1,+,0,0,*,1,v,u\r\n"
@@ -447,9 +445,11 @@ TEST_F(Hostile, NumbersBeyondEveryRange)
     EXPECT_EQ(data, "inf,-0.000000,0.000000,0.000000,inf,-inf,0.333333,inf,0.333333,0\r\n");
 
     // The same numbers as channel numbers and coefficients of a configuration.
-    EXPECT_EQ(LoadError(kMagic + "\r\nm\r\nT," + std::string(5000, '0') + "1\r\n"), std::nullopt);
-    EXPECT_EQ(LoadError(kMagic + "\r\nm\r\nT," + fiveThousandDigits + "\r\n"), messages::ChannelError());
-    EXPECT_EQ(LoadError(kMagic + "\r\nm\r\nV,+,1,+,0,1e999,*,1e-400,a,b\r\n"), std::nullopt);
+    EXPECT_EQ(
+        LoadError(kConfigurationMagic + "\r\nm\r\nT," + std::string(5000, '0') + "1\r\n"), std::nullopt);
+    EXPECT_EQ(LoadError(kConfigurationMagic + "\r\nm\r\nT," + fiveThousandDigits + "\r\n"),
+        messages::ChannelError());
+    EXPECT_EQ(LoadError(kConfigurationMagic + "\r\nm\r\nV,+,1,+,0,1e999,*,1e-400,a,b\r\n"), std::nullopt);
 }
 
 // Names of double-byte characters longer than a text slot are cut at a
@@ -471,7 +471,7 @@ TEST_F(Hostile, DoubleByteNamesCutAtByte49)
     EXPECT_EQ(header.table.ChannelMemo.at(0), halfWidth + a30.substr(0, 48));
     EXPECT_EQ(header.rows.at(0)[2], a30); // the grid shows the whole name
 
-    EXPECT_EQ(Convert(kMagic + "\r\nmemo\r\nT,1\r\nT,3,A" + a30 + "\r\n"),
+    EXPECT_EQ(Convert(kConfigurationMagic + "\r\nmemo\r\nT,1\r\nT,3,A" + a30 + "\r\n"),
         "1CH,2CH\r\n" + a30.substr(0, 48) + ",A" + a30.substr(0, 48)
             + "\r\n,m\r\nkN,mm\r\n1.000000,3.000000\r\n");
 }
@@ -495,7 +495,7 @@ TEST_F(Hostile, LineLargerThanMemoryIsRefusedNotACrash)
     const auto hugeConfig = folder_ / "huge-config.txt";
     const auto hugeData = folder_ / "huge-data.csv";
     ASSERT_TRUE(sparse(huge, ""));
-    ASSERT_TRUE(sparse(hugeConfig, kMagic + "\r\nmemo\r\n"));
+    ASSERT_TRUE(sparse(hugeConfig, kConfigurationMagic + "\r\nmemo\r\n"));
     ASSERT_TRUE(sparse(hugeData, "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n1,2\r\n"));
     ChannelTable channels;
     channels.DataChannelCount = 2;

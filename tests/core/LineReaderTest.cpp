@@ -1,5 +1,5 @@
 #include "LineReader.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

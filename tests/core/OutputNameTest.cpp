@@ -1,5 +1,5 @@
 #include "OutputName.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

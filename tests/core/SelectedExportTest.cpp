@@ -1,8 +1,8 @@
 #include "SelectedExport.h"
 #include "LineReader.h"
-#include "MyStr.h"
+#include "ReferenceExtraction.h"
 #include "SelectedExportDetail.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,20 +30,6 @@ using Names = std::vector<std::string>;
 
 const fs::path kFixtures = fs::path(QUILLON_FIXTURES) / "data";
 
-// A scratch folder for tests that write thousands of small files, each
-// synced to the disk on commit: on a memory file system where there is one.
-std::unique_ptr<test::TempDir> MemoryTempDir()
-{
-    std::error_code error;
-    if (fs::is_directory("/dev/shm", error)) {
-        try {
-            return std::make_unique<test::TempDir>("/dev/shm");
-        } catch (const std::exception&) {
-        }
-    }
-    return std::make_unique<test::TempDir>();
-}
-
 // Table numbers (1-based, as the user marks them) to the flags the export takes.
 std::vector<bool> Marked(std::size_t channelCount, std::initializer_list<int> tableNumbers)
 {
@@ -60,23 +46,9 @@ std::string ReferenceExport(const fs::path& source, const std::vector<bool>& sel
     LineReader reader;
     EXPECT_TRUE(reader.Open(source));
     std::string out;
-    FieldList fields;
     std::string_view line;
-    for (int number = 1; reader.Next(line); ++number) {
-        if (number > 4 && line.empty())
-            continue;
-        SplitLine(line, fields);
-        bool first = true;
-        for (std::size_t i = 0; i < selected.size(); ++i) {
-            if (!selected[i])
-                continue;
-            if (!first)
-                out += ',';
-            out += fields[i];
-            first = false;
-        }
-        out += "\r\n";
-    }
+    for (std::size_t index = 0; reader.Next(line); ++index)
+        test::AppendExtractedLine(out, index, line, selected);
     return out;
 }
 
@@ -325,7 +297,7 @@ TEST(SelectedExportTest, CarriageReturnsAndLineEndsAtEveryWindowPosition)
     const char* const patterns[] = { "\r\r", "\r\n", "\r,", ",\r", "\r\n\r\n", ",\n", "\n\r", ",,\r\n" };
     const std::vector<bool> selections[] = { { true, true, true }, { true, false, false },
         { false, true, false }, { false, false, true }, { false, true, true } };
-    const std::unique_ptr<test::TempDir> scratch = MemoryTempDir();
+    const std::unique_ptr<test::TempDir> scratch = test::TempDir::InMemory();
     const test::TempDir& dir = *scratch;
     for (const char* pattern : patterns) {
         for (std::size_t offset = 0; offset < 140; ++offset) {
@@ -390,7 +362,7 @@ std::string RandomDataLines(std::mt19937& random, int lineCount, int columnCount
 TEST(SelectedExportTest, StreamingMatchesTheLineByLineReferenceOnRandomFiles)
 {
     std::mt19937 random(20100830);
-    const std::unique_ptr<test::TempDir> scratch = MemoryTempDir();
+    const std::unique_ptr<test::TempDir> scratch = test::TempDir::InMemory();
     const test::TempDir& dir = *scratch;
     const fs::path source = dir / "source.csv";
     const fs::path output = dir / "out.csv";

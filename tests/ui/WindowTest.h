@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ScriptedSeam.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 #include "Unit1.h"
 
 #include <gtest/gtest.h>

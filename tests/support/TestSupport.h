@@ -1,6 +1,7 @@
-// Small file helpers shared by the core tests: a scratch folder that removes
-// itself, and whole files written and read as raw bytes (code page 932 texts
-// are never converted, so tests compare bytes).
+// Helpers shared by the tests and the fuzz targets: scratch folders that
+// remove themselves, whole files written and read as raw bytes (code page 932
+// texts are never converted, so tests compare bytes), and the configuration
+// file's magic line.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,31 @@
 #include <vector>
 
 namespace quillon::test {
+
+// "構成ファイル", the configuration file's magic first line, in code page 932;
+// its second byte is the backslash's code.
+inline const std::string kConfigurationMagic = "\x8D\x5C\x90\xAC\x83\x74\x83\x40\x83\x43\x83\x8B";
+
+// Where scratch files are cheapest: a memory file system where there is one
+// (tests that write thousands of small files, each synced to the disk on
+// commit), otherwise the system's temporary folder.
+inline std::filesystem::path MemoryScratchBase()
+{
+    std::error_code error;
+    return std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
+                                                            : std::filesystem::temp_directory_path();
+}
+
+// The names of a folder's entries, sorted; for checks that nothing (a
+// temporary file, a half-written output) was left behind.
+inline std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // A fresh, empty folder under the system's temporary folder, removed with
 // everything in it when the object goes.
@@ -49,19 +76,21 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
+    // On the memory file system of MemoryScratchBase, or in the system's
+    // temporary folder when no folder can be made there.
+    static std::unique_ptr<TempDir> InMemory()
+    {
+        try {
+            return std::make_unique<TempDir>(MemoryScratchBase());
+        } catch (const std::exception&) {
+        }
+        return std::make_unique<TempDir>();
+    }
+
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
 
-    // The names of the folder's entries, sorted; for checks that nothing
-    // (a temporary file, a half-written output) was left behind.
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return FolderEntries(path_); }
 
 private:
     std::filesystem::path path_;
