@@ -6,9 +6,9 @@
 // existing output keeps every byte and no temporary file stays behind.
 #include "CliRunner.h"
 
-#include "../core/FullDisk.h"
-#include "../core/Sanitizers.h"
+#include "FullDisk.h"
 #include "Messages.h"
+#include "Sanitizers.h"
 
 #include <gtest/gtest.h>
 
