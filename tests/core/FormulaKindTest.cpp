@@ -7,7 +7,7 @@
 #include "ConvertedExport.h"
 #include "Formulas.h"
 #include "MyStr.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,6 @@
 
 namespace quillon {
 namespace {
-
-// "構成ファイル" in code page 932.
-const std::string kMagic = "\x8D\x5C\x90\xAC\x83\x74\x83\x40\x83\x43\x83\x8B";
 
 struct KindCase {
     FormulaKind kind;
@@ -121,7 +118,7 @@ TEST(FormulaKinds, EveryKindLoadsListsReadsItsChannelsAndConverts)
 
     for (const KindCase& c : Cases()) {
         SCOPED_TRACE(c.line);
-        test::WriteFileBytes(config, kMagic + "\r\nmemo\r\n" + c.line + "\r\n");
+        test::WriteFileBytes(config, test::kConfigurationMagic + "\r\nmemo\r\n" + c.line + "\r\n");
         const ConfigurationResult loaded = LoadConfiguration(config, NineChannels());
         ASSERT_FALSE(loaded.error) << loaded.error->text;
         ASSERT_EQ(loaded.table.size(), 1u);
