@@ -4,13 +4,21 @@
 # include folders or libraries.
 #
 #   quillon_add_core(NAME)   a static library NAME of every src/core/*.cpp
+#   quillon_core_internals(TARGET)   lets a test or fuzz target include the
+#                                    core's private headers too
 
 function(quillon_add_core name)
   set(core ${PROJECT_SOURCE_DIR}/src/core)
   file(GLOB sources CONFIGURE_DEPENDS ${core}/*.cpp)
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${core})
+  # The front ends see only the headers in include/; the rest are the
+  # core's own, open to its tests (quillon_core_internals) and nobody else.
+  target_include_directories(${name} PUBLIC ${core}/include PRIVATE ${core})
   # The converted export shares its lines out to threads.
   find_package(Threads REQUIRED)
   target_link_libraries(${name} PUBLIC Threads::Threads)
+endfunction()
+
+function(quillon_core_internals target)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/core)
 endfunction()
