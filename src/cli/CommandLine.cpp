@@ -6,6 +6,8 @@
 #include "ConvertedExport.h"
 #include "Cp932.h"
 #include "DataFile.h"
+#include "FileKind.h"
+#include "FileKindWarning.h"
 #include "Messages.h"
 #include "OutputName.h"
 #include "SelectedExport.h"
@@ -226,6 +228,7 @@ int Channels(const std::vector<Argument>& arguments)
     const DataFileHeaderResult header = ReadDataFileHeader(arguments[1].path);
     if (header.error)
         return Refused(*header.error);
+    WarnAboutFileKind(arguments[1].path, kDataFileHeaderLines);
     std::string listing;
     for (const ChannelGridRow& row : header.header.rows) {
         // Cells 0 to 4: table number, label, name, memo, unit (cell 5, the
@@ -246,6 +249,7 @@ int Extract(const std::vector<Argument>& arguments)
     const DataFileHeaderResult header = ReadDataFileHeader(source.path);
     if (header.error)
         return Refused(*header.error);
+    WarnAboutFileKind(source.path, kDataFileHeaderLines);
     const ChannelMarks marks = MarkChannels(list.ranges, header.header.table.DataChannelCount);
     if (marks.problem)
         return UsageError(*marks.problem);
@@ -277,8 +281,10 @@ LoadedConfiguration LoadBoth(const Argument& config, const Argument& source)
         loaded.error = std::move(header.error);
         return loaded;
     }
+    WarnAboutFileKind(source.path, kDataFileHeaderLines);
     loaded.header = std::move(header.header);
     loaded.configuration = LoadConfiguration(config.path, loaded.header.table);
+    WarnAboutFileKind(config.path, kConfigurationHeaderLines);
     if (loaded.configuration.error)
         loaded.error = loaded.configuration.error;
     return loaded;

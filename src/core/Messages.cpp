@@ -11,6 +11,7 @@ const char kFileOutputTitle[] = "ファイル出力エラー";
 const char kChannelSelectionTitle[] = "チャンネル選択エラー";
 const char kConfigurationDataTitle[] = "構成ファイルデータエラー";
 const char kChannelSpecificationTitle[] = "チャンネル指定エラー";
+const char kFileKindTitle[] = "ファイル形式の確認";
 
 // Messages about a file name the name on a line of its own, so that the user
 // sees which file was meant.
@@ -103,6 +104,35 @@ Message NoFormulas()
 Message WebLinkFailed()
 {
     return {"インターネットエクスプローラの起動に失敗しました　　　　", "readme.htm呼び出しエラー"};
+}
+
+Message NotDataFile()
+{
+    return {"データファイルではない可能性があります", kFileKindTitle};
+}
+
+Message Utf8File()
+{
+    return {"UTF-8 で保存されたファイルのようです。コード ページ 932 (Shift-JIS) で保存してください",
+            kFileKindTitle};
+}
+
+Message WebLinkFailed(const std::string& address)
+{
+    Message message = WebLinkFailed();
+    message.text += "\n" + address;
+    return message;
+}
+
+Message RecentFileMissing(const std::filesystem::path& path)
+{
+    return WithPath("ファイルが見つかりません。最近使ったファイルから外しました　　　", path, kFileInputTitle);
+}
+
+std::string SavedSummary(const std::filesystem::path& path, long long dataLines, int channels)
+{
+    return "保存しました：" + DisplayPath(path.filename()) + "（データ " + std::to_string(dataLines) + " 行、"
+           + std::to_string(channels) + " チャンネル）";
 }
 
 } // namespace quillon::messages

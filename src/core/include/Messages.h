@@ -44,6 +44,21 @@ Message NoFormulas();                 // a conversion with a table of zero formu
 // About window.
 Message WebLinkFailed();
 
+// A file whose bytes show it is not what the user thinks it is; it is
+// still read as the format says, the warning comes after.
+Message NotDataFile();                // NUL bytes or no code page 932 text
+Message Utf8File();                   // saved as UTF-8
+
+// The web link that could not be opened, naming its address.
+Message WebLinkFailed(const std::string& address);
+
+// A file of the recent-files menu that is no longer there.
+Message RecentFileMissing(const std::filesystem::path& path);
+
+// What a save wrote, shown briefly in the window's status line: the file's
+// name, its data lines and its channels.
+std::string SavedSummary(const std::filesystem::path& path, long long dataLines, int channels);
+
 // A path as the user reads it in a message (UTF-8).
 std::string DisplayPath(const std::filesystem::path& path);
 

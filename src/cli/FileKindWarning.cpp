@@ -1,0 +1,21 @@
+#include "FileKindWarning.h"
+
+#include "FileKind.h"
+#include "Messages.h"
+
+#include <cstdio>
+#include <string>
+
+namespace quillon::cli {
+
+void WarnAboutFileKind(const std::filesystem::path& path, int headerLines)
+{
+    const std::optional<Message> warning = CheckFileKind(path, headerLines);
+    if (!warning)
+        return;
+    const std::string line
+        = "quillon-cli: warning: " + messages::DisplayPath(path) + ": " + warning->text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+} // namespace quillon::cli

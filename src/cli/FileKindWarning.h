@@ -1,0 +1,16 @@
+// The command line's word about a file that is not what the user thinks it
+// is (a picture named as the data file, a file saved as UTF-8): one warning
+// line on standard error. The command goes on as it would without it, and
+// its exit status does not change.
+#pragma once
+
+#include <filesystem>
+
+namespace quillon::cli {
+
+// Prints "quillon-cli: warning: PATH: TEXT" when the first `headerLines`
+// lines of the file show such a sign; prints nothing otherwise, nor for a
+// file that cannot be read (the command reports that itself).
+void WarnAboutFileKind(const std::filesystem::path& path, int headerLines);
+
+} // namespace quillon::cli
