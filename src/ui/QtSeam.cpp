@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -10,10 +9,7 @@ namespace quillon::ui {
 
 QString QtSeam::OpenFileName(QWidget* parent, const FileDialogRequest& request)
 {
-    const QString name = QFileDialog::getOpenFileName(parent, request.caption, lastFolder_, request.filter);
-    if (!name.isEmpty())
-        lastFolder_ = QFileInfo(name).absolutePath();
-    return name;
+    return QFileDialog::getOpenFileName(parent, request.caption, request.folder, request.filter);
 }
 
 QString QtSeam::SaveFileName(QWidget* parent, const FileDialogRequest& request)
@@ -21,11 +17,8 @@ QString QtSeam::SaveFileName(QWidget* parent, const FileDialogRequest& request)
     QFileDialog::Options options;
     if (!request.confirmOverwrite)
         options |= QFileDialog::DontConfirmOverwrite;
-    const QString name = QFileDialog::getSaveFileName(
-        parent, request.caption, lastFolder_, request.filter, nullptr, options);
-    if (!name.isEmpty())
-        lastFolder_ = QFileInfo(name).absolutePath();
-    return name;
+    return QFileDialog::getSaveFileName(
+        parent, request.caption, request.folder, request.filter, nullptr, options);
 }
 
 void QtSeam::Warning(QWidget* parent, const QString& title, const QString& text)

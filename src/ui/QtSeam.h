@@ -13,10 +13,6 @@ public:
     void Warning(QWidget* parent, const QString& title, const QString& text) override;
     bool Question(QWidget* parent, const QString& title, const QString& text) override;
     bool OpenLink(const QString& url) override;
-
-private:
-    // Each dialog starts in the folder the user last chose a file in.
-    QString lastFolder_;
 };
 
 } // namespace quillon::ui

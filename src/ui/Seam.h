@@ -13,6 +13,7 @@ struct FileDialogRequest {
     QString caption;
     QString filter; // Qt form: "CSVファイル(*.csv);;すべて(*.*)"
     bool confirmOverwrite = false;
+    QString folder; // where the dialog starts; empty: the platform's choice
 };
 
 class Seam {

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "Unit1.h"
+#include "WindowLook.h"
 
 #include <QApplication>
 #include <QFont>
@@ -8,20 +9,11 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-// Resources in a static library register only when their initialiser is
-// called; it is declared in the global namespace, so this function is too.
-static void InitialiseResources()
-{
-#ifdef QUILLON_HAS_RESOURCES
-    Q_INIT_RESOURCE(quillon);
-#endif
-}
-
 namespace quillon::ui {
 
 void SetUpApplication(QApplication& application)
 {
-    InitialiseResources();
+    look::SetUpResources();
     QApplication::setApplicationName(QStringLiteral("Quilln Ver3.7"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon/icon.png")));
 

@@ -1,6 +1,6 @@
 #include "UHowto.h"
 
-#include "AboutUsageLook.h"
+#include "WindowLook.h"
 
 #include <QFile>
 #include <QLabel>
@@ -32,7 +32,7 @@ THowTo::THowTo(QWidget* parent)
 
     setObjectName(QStringLiteral("HowTo"));
     setWindowTitle(QStringLiteral("使い方"));
-    look::SetUpWindow(*this, look::kUsageText);
+    look::SetUpSecondaryWindow(*this, look::kNavy);
     setFixedSize(kClientSize);
     move(kPosition);
 
@@ -59,7 +59,7 @@ THowTo::THowTo(QWidget* parent)
     Memo1->setPlainText(UsageText());
     look::Place(*Memo1, 8, 56, 417, 385);
 
-    Image1->installEventFilter(this);
+    connect(Image1, &TClickLabel::Click, this, &THowTo::Image1Click);
 }
 
 void THowTo::ShowModeless()
@@ -75,13 +75,4 @@ void THowTo::Image1Click()
 void THowTo::Button1Click()
 {
     close();
-}
-
-bool THowTo::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Image1 && quillon::ui::look::IsClick(watched, event)) {
-        Image1Click();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

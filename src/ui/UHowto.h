@@ -5,6 +5,8 @@
 // ending.
 #pragma once
 
+#include "WindowLook.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -23,7 +25,7 @@ public:
     // whatever the user typed into it until the program ends.
     void ShowModeless();
 
-    QLabel* Image1 = nullptr;
+    TClickLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
@@ -31,7 +33,4 @@ public:
 public slots:
     void Image1Click(); // hides the window
     void Button1Click(); // hides the window
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -1,12 +1,11 @@
 #include "UVersion.h"
 
-#include "AboutUsageLook.h"
 #include "AppSettings.h"
 #include "Messages.h"
 #include "Seam.h"
+#include "WindowLook.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -33,7 +32,7 @@ TVersion::TVersion(quillon::ui::Seam& seam, QWidget* parent)
 
     setObjectName(QStringLiteral("Version"));
     setWindowTitle(QStringLiteral("バージョン情報"));
-    look::SetUpWindow(*this, look::kAboutText);
+    look::SetUpSecondaryWindow(*this, look::kBlue);
     setFixedSize(kClientSize);
     move(kPosition);
 
@@ -51,15 +50,23 @@ TVersion::TVersion(quillon::ui::Seam& seam, QWidget* parent)
     Label4 = look::MakeLabel(*this, "Label4", Text(settings::kAuthorOrganisation));
     look::Place(*Label4, 72, 128, 134, 13);
 
-    Label5 = look::MakeLabel(*this, "Label5", Text(settings::kWebAddress));
+    Label5 = look::MakeClickLabel(*this, "Label5", Text(settings::kWebAddress));
     look::MakeLink(*Label5);
     look::Place(*Label5, 48, 160, 255, 13);
-    Label6 = look::MakeLabel(*this, "Label6", Text(settings::kMailAddress));
+    Label6 = look::MakeClickLabel(*this, "Label6", Text(settings::kMailAddress));
     look::MakeLink(*Label6);
     look::Place(*Label6, 48, 184, 199, 13);
 
-    for (QLabel* clickable : { Image1, Label5, Label6 })
-        clickable->installEventFilter(this);
+    for (QLabel* text :
+        { Label1, Label2, Label3, Label4, static_cast<QLabel*>(Label5), static_cast<QLabel*>(Label6) })
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Selectable text shows the text cursor; the links keep the hand.
+    Label5->setCursor(Qt::PointingHandCursor);
+    Label6->setCursor(Qt::PointingHandCursor);
+
+    connect(Image1, &TClickLabel::Click, this, &TVersion::Image1Click);
+    connect(Label5, &TClickLabel::Click, this, &TVersion::Label5Click);
+    connect(Label6, &TClickLabel::Click, this, &TVersion::Label6Click);
 }
 
 void TVersion::ShowModeless()
@@ -77,7 +84,7 @@ void TVersion::Label5Click()
     // The start page lives under the address the label shows.
     const QString address = Label5->text() + QString::fromUtf8(quillon::ui::settings::kWebStartPage);
     if (!seam_.OpenLink(address)) {
-        const quillon::Message message = quillon::messages::WebLinkFailed();
+        const quillon::Message message = quillon::messages::WebLinkFailed(address.toStdString());
         seam_.Warning(this, QString::fromUtf8(message.title), QString::fromUtf8(message.text));
     }
 }
@@ -94,18 +101,4 @@ void TVersion::Label6Click()
     link.setQuery(query);
     // A mail program that fails to start is not reported.
     seam_.OpenLink(link.toString(QUrl::FullyEncoded));
-}
-
-bool TVersion::eventFilter(QObject* watched, QEvent* event)
-{
-    if (quillon::ui::look::IsClick(watched, event)) {
-        if (watched == Image1)
-            Image1Click();
-        else if (watched == Label5)
-            Label5Click();
-        else if (watched == Label6)
-            Label6Click();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

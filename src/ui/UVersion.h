@@ -4,6 +4,8 @@
 // ends, and an open about window never keeps the program from ending.
 #pragma once
 
+#include "WindowLook.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -23,21 +25,20 @@ public:
     // window is raised and activated, so there is only ever one.
     void ShowModeless();
 
-    QLabel* Image1 = nullptr;
+    // Every text can be selected and copied: the addresses are needed where
+    // no browser or mail program is set up.
+    TClickLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
+    TClickLabel* Label5 = nullptr;
+    TClickLabel* Label6 = nullptr;
 
 public slots:
     void Image1Click(); // closes (hides) the window
     void Label5Click(); // opens the web site's start page
     void Label6Click(); // starts a new mail to us
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     quillon::ui::Seam& seam_;

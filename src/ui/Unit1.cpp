@@ -3,24 +3,30 @@
 #include "AppSettings.h"
 #include "ConvertedExport.h"
 #include "Cp932Text.h"
+#include "FileKind.h"
 #include "FilePaths.h"
 #include "OutputName.h"
+#include "ScreenPlacement.h"
 #include "SelectedExport.h"
 #include "UHowto.h"
 #include "UVersion.h"
+#include "UserSettings.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
-#include <QFrame>
-#include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -29,84 +35,23 @@
 #include <system_error>
 
 using quillon::ui::FileDialogRequest;
+using quillon::ui::FileFolder;
 using quillon::ui::FromCp932;
 using quillon::ui::FromPath;
 using quillon::ui::ShownPath;
 using quillon::ui::ToPath;
-
-void TClickLabel::mousePressEvent(QMouseEvent* event)
-{
-    pressed_ = event->button() == Qt::LeftButton;
-    QLabel::mousePressEvent(event);
-}
-
-void TClickLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool click
-        = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    QLabel::mouseReleaseEvent(event);
-    if (click)
-        emit Click();
-}
+namespace look = quillon::ui::look;
 
 namespace {
-
-const QColor kGround(200, 255, 255);
-const QColor kTeal(0x00, 0x80, 0x80);
-const QColor kNavy(0x00, 0x00, 0x80);
-const QColor kSilver(0xC0, 0xC0, 0xC0);
-
-const QString kFontFamily = QStringLiteral("ＭＳ Ｐゴシック");
 
 // The dialogs' filters: file type first, then all files.
 const QString kDataFilter = QStringLiteral("CSVファイル(*.csv);;すべて(*.*)");
 const QString kConfigurationFilter = QStringLiteral("構成ファイル(*.txt);;すべて(*.*)");
 const QString kConvertedFilter = QStringLiteral("変換ファイル(*.csv);;すべて(*.*)");
 
-// Empty rows the grids show before anything is loaded, under their headings.
-constexpr int kChannelRowsAtStart = 29;
-constexpr int kFormulaRowsAtStart = 16;
-constexpr int kRowHeight = 20;
-
-QFont WindowFont(int pixels, bool bold)
-{
-    QFont font(kFontFamily);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-void SetTextColour(QWidget& widget, const QColor& colour)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget.setPalette(palette);
-}
-
-// A label sizes itself to its text, as the window's labels always have; the
-// given size is the least it takes, so a wider face never cuts a text.
-void FitLabel(QLabel& label)
-{
-    const QSize least = label.property("leastSize").toSize();
-    const QSize hint = label.sizeHint();
-    label.resize(std::max(least.width(), hint.width()), std::max(least.height(), hint.height()));
-}
-
-void PlaceLabel(QLabel& label, int left, int top, int width, int height)
-{
-    label.setProperty("leastSize", QSize(width, height));
-    label.move(left, top);
-    FitLabel(label);
-}
-
-void SetLabelText(QLabel& label, const QString& text)
-{
-    label.setText(text);
-    FitLabel(label);
-}
+// Where the window stands and how long a save's confirmation stays.
+constexpr QPoint kWindowPosition(82, 151);
+constexpr int kSavedMessageMilliseconds = 15000;
 
 // The right edges of the two halves: the channel grid's and the formula grid's.
 constexpr int kLeftHalfEnd = 465;
@@ -118,40 +63,7 @@ constexpr int kRightHalfEnd = 1117;
 void SetNameLabel(QLabel& label, const QString& text, int rightEdge)
 {
     const QString shown = label.fontMetrics().elidedText(text, Qt::ElideMiddle, rightEdge - label.x());
-    SetLabelText(label, shown);
-}
-
-QTableWidget* MakeGrid(
-    QWidget* parent, const char* name, const QStringList& headings, const QList<int>& widths, int rows)
-{
-    auto* grid = new QTableWidget(rows, static_cast<int>(headings.size()), parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    // The headings stand in the fixed row above the data, so row i of the
-    // grid is data row i; they are left-aligned so their leading blanks show.
-    grid->setHorizontalHeaderLabels(headings);
-    QHeaderView* header = grid->horizontalHeader();
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setSectionsClickable(false);
-    header->setHighlightSections(false);
-    header->setFixedHeight(kRowHeight);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    for (int column = 0; column < widths.size(); ++column)
-        grid->setColumnWidth(column, widths[column]);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setMinimumSectionSize(kRowHeight);
-    grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setWordWrap(false);
-    grid->setCornerButtonEnabled(false);
-    QPalette palette = grid->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    grid->setPalette(palette);
-    return grid;
+    look::SetLabelText(label, shown);
 }
 
 QTableWidgetItem* MakeCell(const QString& text)
@@ -173,6 +85,23 @@ QTableWidgetItem* MakeTextCell(const QTableWidget& grid, int column, std::string
     return item;
 }
 
+// The data lines of a file an export has just written: its lines after the
+// four header lines (every written line ends in a line feed).
+long long CountDataLines(const std::filesystem::path& path)
+{
+    QFile file(FromPath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    long long lines = 0;
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(1 << 16);
+        if (block.isEmpty())
+            break;
+        lines += block.count('\n');
+    }
+    return std::max(0LL, lines - quillon::kDataFileHeaderLines);
+}
+
 } // namespace
 
 TForm1::TForm1(quillon::ui::Seam& seam, QWidget* parent)
@@ -181,17 +110,36 @@ TForm1::TForm1(quillon::ui::Seam& seam, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(quillon::ui::settings::kProgramTitle));
+    look::SetFixedSizeFrame(*this);
     BuildControls();
     BuildMenu();
     setAcceptDrops(true);
-    // The layout is fixed; 1142 x 754 on the users' screens is this client
-    // area with the frame, caption and menu bar of the platform around it.
-    move(82, 151);
-    setFixedSize(sizeHint());
     FormCreate();
+    EnableCommands(false, false);
+    ShowRecentFiles();
+    FitScreen(screen()->availableGeometry());
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::FitScreen(const QRect& available)
+{
+    // The layout is fixed; 1142 x 754 on the users' screens is the client
+    // area with the frame, caption and menu bar of the platform around it.
+    // The frame is known once the window is on the screen; before that, a
+    // classic frame is assumed.
+    QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+        frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    if (frame.isNull())
+        frame = quillon::ui::kAssumedFrame;
+    const QSize bars(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    const QSize whole
+        = kClientSize + bars + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect placed = quillon::ui::PlaceOnScreen(available, QRect(kWindowPosition, whole));
+    // Where the window is cut, the scroll bars take room of the area shown.
+    setFixedSize(placed.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+    move(placed.topLeft());
+}
 
 void TForm1::SetSecondaryWindows(TVersion* version, THowTo* howTo)
 {
@@ -199,201 +147,23 @@ void TForm1::SetSecondaryWindows(TVersion* version, THowTo* howTo)
     howTo_ = howTo;
 }
 
-void TForm1::BuildControls()
-{
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("ClientArea"));
-    client->setFixedSize(1126, 696);
-    client->setAutoFillBackground(true);
-    client->setFont(WindowFont(13, true));
-    QPalette palette = client->palette();
-    palette.setColor(QPalette::Window, kGround);
-    client->setPalette(palette);
-    SetTextColour(*client, kTeal);
-    setCentralWidget(client);
-
-    Image1 = new TClickLabel(client);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(8, 8, 32, 32);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/quillon/picture.png")));
-    Image1->setScaledContents(true);
-    Image1->setToolTip(QStringLiteral("バージョン情報"));
-    connect(Image1, &TClickLabel::Click, this, &TForm1::Image1Click);
-
-    Label2 = new TClickLabel(client);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setText(QStringLiteral("ファイル名"));
-    Label2->setToolTip(QStringLiteral("ファイル読み込み"));
-    PlaceLabel(*Label2, 8, 80, 60, 13);
-    connect(Label2, &TClickLabel::Click, this, &TForm1::Label2Click);
-
-    struct LabelPlace {
-        QLabel* TForm1::*member;
-        const char* name;
-        int left, top, width, height;
-        const char* text;
-    };
-    static const LabelPlace labels[] = {
-        { &TForm1::Label1, "Label1", 48, 16, 107, 21, "Quillon" },
-        { &TForm1::Label20, "Label20", 208, 16, 157, 21, " チャンネル選択 " },
-        { &TForm1::Label6, "Label6", 48, 48, 215, 13, "出力チャンネルをクリックしてください" },
-        { &TForm1::Label5, "Label5", 48, 64, 183, 13, "16チャンネルまで選択できます" },
-        { &TForm1::Label7, "Label7", 8, 568, 113, 13, "データチャンネル数" },
-        { &TForm1::Label8, "Label8", 136, 568, 8, 13, "0" },
-        { &TForm1::Label3, "Label3", 8, 584, 104, 13, "選択チャンネル数" },
-        { &TForm1::Label4, "Label4", 136, 584, 8, 13, "0" },
-        { &TForm1::Label21, "Label21", 688, 16, 117, 21, " データ換算 " },
-        { &TForm1::Label9, "Label9", 536, 48, 372, 13,
-            "構成ファイルで示される変換式に従ってデータ変換を実行します" },
-        { &TForm1::Label13, "Label13", 536, 72, 413, 13,
-            "CH[**]で表されるチャンネル番号**は左のテーブルの番号を表します" },
-        { &TForm1::Label19, "Label19", 504, 462, 371, 13,
-            "１行目：\"構成ファイル\"　　　２行目：メモ　　３行目以降：変換式" },
-        { &TForm1::Label14, "Label14", 504, 478, 56, 13, "変換書式" },
-        { &TForm1::Label15, "Label15", 584, 478, 169, 13, "無変換　　→T，ch(，memo)" },
-        { &TForm1::Label23, "Label23", 584, 494, 508, 13,
-            "符号変換　→C，ch(，memo)　　　　 ４チャンネル式変換　→N  　　　層せん断力　→S" },
-        { &TForm1::Label16, "Label16", 584, 510, 313, 13,
-            "２チャンネル式変換　(sgn1*chi sgn2*chj +c) op v " },
-        { &TForm1::Label24, "Label24", 968, 510, 139, 13, "２チャンネル乗除算→M" },
-        { &TForm1::Label17, "Label17", 584, 526, 253, 13, "→V,sgn1,chi,sgn2,chj,c,op,v,memo,unit" },
-        { &TForm1::Label32, "Label32", 968, 526, 137, 13, "４チャンネル加減算→Ｙ" },
-        { &TForm1::Label18, "Label18", 602, 542, 489, 13,
-            "sgn1,sgn2： + -   op：　* /    c,v,d：数値　ch=0→無指定　 ４チャンネル除算→X" },
-        { &TForm1::Label25, "Label25", 592, 560, 320, 13, "長方形対角線伸びから変形角　→P，ch，b，h，memo" },
-        { &TForm1::Label31, "Label31", 936, 560, 148, 13, "長方形対角線の伸び→D" },
-        { &TForm1::Label26, "Label26", 592, 576, 336, 13,
-            "二等辺三角形斜辺伸びから変形角　→Q，ch，a ，memo" },
-        { &TForm1::Label27, "Label27", 960, 576, 119, 13, "→R，ch，d ，memo" },
-        { &TForm1::Label28, "Label28", 480, 598, 74, 13, "構成ファイル" },
-        { &TForm1::Label10, "Label10", 576, 598, 88, 13, "" },
-        { &TForm1::Label29, "Label29", 480, 614, 43, 13, "メ　　モ" },
-        { &TForm1::Label11, "Label11", 576, 614, 23, 13, "" },
-        { &TForm1::Label30, "Label30", 480, 630, 74, 13, "出力ファイル" },
-        { &TForm1::Label12, "Label12", 576, 630, 88, 13, "" },
-        { &TForm1::Label22, "Label22", 928, 685, 173, 11, "" },
-    };
-    for (const LabelPlace& place : labels) {
-        auto* label = new QLabel(QString::fromUtf8(place.text), client);
-        label->setObjectName(QString::fromLatin1(place.name));
-        this->*place.member = label;
-    }
-
-    // Headings of both halves: large and bold, in teal or silver on teal.
-    Label1->setFont(WindowFont(21, true));
-    for (QLabel* heading : { Label20, Label21 }) {
-        heading->setFont(WindowFont(21, true));
-        QPalette colours = heading->palette();
-        colours.setColor(QPalette::Window, kTeal);
-        colours.setColor(QPalette::WindowText, kSilver);
-        heading->setPalette(colours);
-        heading->setAutoFillBackground(true);
-    }
-    // What the user loaded and wrote stands out in navy.
-    for (QLabel* name : { static_cast<QLabel*>(Label2), Label10, Label11, Label12 })
-        SetTextColour(*name, kNavy);
-    Label22->setFont(WindowFont(11, false));
-    Label22->setText(QStringLiteral("© %1").arg(QString::fromUtf8(quillon::ui::settings::kAuthorName)));
-    SetTextColour(*Label22, kSilver);
-    // Placed after their fonts are set, so each label fits its text.
-    for (const LabelPlace& place : labels)
-        PlaceLabel(*(this->*place.member), place.left, place.top, place.width, place.height);
-
-    struct ButtonPlace {
-        QPushButton* TForm1::*member;
-        const char* name;
-        int left, top, width, height;
-        const char* text;
-        const char* hint;
-        void (TForm1::*handler)();
-    };
-    static const ButtonPlace buttons[] = {
-        { &TForm1::Button5, "Button5", 200, 568, 75, 25, "全セット", "全チャンネル選択",
-            &TForm1::Button5Click },
-        { &TForm1::Button4, "Button4", 288, 568, 75, 25, "全クリア", "全選択チャンネルクリア",
-            &TForm1::Button4Click },
-        { &TForm1::Button2, "Button2", 16, 608, 97, 25, "データファイル", "ファイル読み込み",
-            &TForm1::Button2Click },
-        { &TForm1::Button3, "Button3", 288, 608, 75, 25, "選択保存",
-            "選択されたチャンネルデータをファイル保存", &TForm1::Button3Click },
-        { &TForm1::Button6, "Button6", 624, 648, 97, 25, "構成ファイル", "構成ファイルの読込",
-            &TForm1::Button6Click },
-        { &TForm1::Button7, "Button7", 776, 648, 89, 25, "変換保存",
-            "変換式で変換してデータファイルとして保存", &TForm1::Button7Click },
-        { &TForm1::Button1, "Button1", 1032, 648, 75, 25, "終　了", "", &TForm1::Button1Click },
-    };
-    for (const ButtonPlace& place : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(place.text), client);
-        button->setObjectName(QString::fromLatin1(place.name));
-        button->setGeometry(place.left, place.top, place.width, place.height);
-        if (*place.hint)
-            button->setToolTip(QString::fromUtf8(place.hint));
-        connect(button, &QPushButton::clicked, this, place.handler);
-        this->*place.member = button;
-    }
-    Button6->setEnabled(false);
-    Button7->setEnabled(false);
-
-    StringGrid1 = MakeGrid(client, "StringGrid1",
-        { QStringLiteral(" 番号"), QStringLiteral("チャンネル"), QStringLiteral("　　測　　点　　名"),
-            QStringLiteral(" 　メ　　　モ"), QStringLiteral(" 単位"), QStringLiteral("選択") },
-        { 39, 66, 132, 120, 42, 29 }, kChannelRowsAtStart);
-    StringGrid1->setGeometry(8, 96, 457, 465);
-    // A mouse click marks or unmarks its row; the arrow keys only move, and
-    // the space bar marks or unmarks the row the keyboard stands on.
-    connect(StringGrid1, &QTableWidget::clicked, this, [this](const QModelIndex&) { StringGrid1Click(); });
-    StringGrid1->installEventFilter(this);
-
-    StringGrid2 = MakeGrid(client, "StringGrid2",
-        { QStringLiteral(" 番号"), QStringLiteral("　名　称"), QStringLiteral(" 単位"),
-            QStringLiteral("　　変　換　式") },
-        { 39, 129, 49, 391 }, kFormulaRowsAtStart);
-    StringGrid2->setGeometry(484, 96, 633, 360);
-
-    Panel1 = new QFrame(client);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(472, 112, 3, 529);
-    Panel2 = new QFrame(client);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setGeometry(472, 16, 3, 65);
-    for (QFrame* panel : { Panel1, Panel2 }) {
-        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        panel->setLineWidth(1);
-    }
-
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, StringGrid1);
-    setTabOrder(StringGrid1, Button3);
-    setTabOrder(Button3, Button4);
-    setTabOrder(Button4, Button5);
-    setTabOrder(Button5, Button6);
-    setTabOrder(Button6, Button7);
-    setTabOrder(Button7, StringGrid2);
-}
-
-void TForm1::BuildMenu()
-{
-    File1 = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    File1->setObjectName(QStringLiteral("File1"));
-    N1 = File1->addAction(QStringLiteral("開く(&O)"), this, &TForm1::N1Click);
-    N2 = File1->addAction(QStringLiteral("保存(&S)"), this, &TForm1::N2Click);
-    N3 = File1->addAction(QStringLiteral("終了(&Q)"), this, &TForm1::N3Click);
-    N4 = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
-    N4->setObjectName(QStringLiteral("N4"));
-    N6 = N4->addAction(QStringLiteral("使い方(&H)"), this, &TForm1::N6Click);
-    N5 = N4->addAction(QStringLiteral("バージョン情報(&V)"), this, &TForm1::N5Click);
-    N1->setObjectName(QStringLiteral("N1"));
-    N2->setObjectName(QStringLiteral("N2"));
-    N3->setObjectName(QStringLiteral("N3"));
-    N5->setObjectName(QStringLiteral("N5"));
-    N6->setObjectName(QStringLiteral("N6"));
-}
-
 void TForm1::FormCreate()
 {
-    SetLabelText(*Label10, QString());
-    SetLabelText(*Label11, QString());
-    SetLabelText(*Label12, QString());
+    look::SetLabelText(*Label10, QString());
+    look::SetLabelText(*Label11, QString());
+    look::SetLabelText(*Label12, QString());
+}
+
+void TForm1::EnableCommands(bool configuration, bool conversion)
+{
+    Button6->setEnabled(configuration);
+    N7->setEnabled(configuration);
+    Button6->setToolTip(configuration ? QStringLiteral("構成ファイルの読込")
+                                      : QStringLiteral("データファイルを開いてください"));
+    Button7->setEnabled(conversion);
+    N8->setEnabled(conversion);
+    Button7->setToolTip(conversion ? QStringLiteral("変換式で変換してデータファイルとして保存")
+                                   : QStringLiteral("構成ファイルを読み込んでください"));
 }
 
 void TForm1::ShowMessage(const quillon::Message& message)
@@ -405,9 +175,12 @@ void TForm1::ShowMessage(const quillon::Message& message)
 
 void TForm1::Button2Click()
 {
-    const QString name = seam_.OpenFileName(this, FileDialogRequest { QString(), kDataFilter, false });
+    quillon::ui::UserSettings settings;
+    const QString name = seam_.OpenFileName(
+        this, FileDialogRequest { QString(), kDataFilter, false, settings.Folder(FileFolder::Data) });
     if (name.isEmpty())
         return;
+    settings.RememberFolder(FileFolder::Data, name);
     OpenDataFile(name);
 }
 
@@ -434,6 +207,7 @@ bool TForm1::OpenDataFile(const QString& name)
     channels_ = std::move(result.header.table);
     sourcePath_ = ToPath(fullName);
     SetNameLabel(*Label2, ShownPath(fullName), kLeftHalfEnd);
+    Label2->setToolTip(ShownPath(fullName));
 
     const int count = channels_.DataChannelCount;
     StringGrid1->setRowCount(0);
@@ -448,8 +222,16 @@ bool TForm1::OpenDataFile(const QString& name)
 
     selection_.Reset(count);
     ShowSelectedCount();
-    SetLabelText(*Label8, QString::number(count));
-    Button6->setEnabled(true);
+    look::SetLabelText(*Label8, QString::number(count));
+    EnableCommands(true, Button7->isEnabled());
+    anchorRow_ = -1;
+    quillon::ui::UserSettings().AddRecentFile(fullName);
+    ShowRecentFiles();
+    // The file opens as the format says; a picture or a UTF-8 file is then
+    // named for what it seems to be.
+    if (std::optional<quillon::Message> warning
+        = quillon::CheckFileKind(sourcePath_, quillon::kDataFileHeaderLines))
+        ShowMessage(*warning);
     return true;
 }
 
@@ -464,6 +246,7 @@ void TForm1::StringGrid1Click()
     const int row = StringGrid1->currentRow();
     if (row < 0 || row >= selection_.ChannelCount())
         return;
+    anchorRow_ = row;
     if (std::optional<quillon::Message> refusal = selection_.Toggle(row)) {
         ShowMessage(*refusal);
         return;
@@ -499,11 +282,96 @@ void TForm1::ShowMark(int row)
 
 void TForm1::ShowSelectedCount()
 {
-    SetLabelText(*Label4, QString::number(selection_.SelectedCount()));
+    look::SetLabelText(*Label4, QString::number(selection_.SelectedCount()));
+}
+
+bool TForm1::MarkRange(int from, int to, bool mark)
+{
+    const int first = std::max(0, std::min(from, to));
+    const int last = std::min(selection_.ChannelCount() - 1, std::max(from, to));
+    int changing = 0;
+    for (int row = first; row <= last; ++row)
+        if (selection_.IsMarked(row) != mark)
+            ++changing;
+    if (mark && selection_.SelectedCount() + changing > quillon::kMaxSelectedChannels) {
+        ShowMessage(quillon::messages::SelectionLimit());
+        return false;
+    }
+    for (int row = first; row <= last; ++row) {
+        if (selection_.IsMarked(row) != mark) {
+            selection_.Toggle(row);
+            ShowMark(row);
+        }
+    }
+    ShowSelectedCount();
+    return true;
+}
+
+// A click on a row toggles it (StringGrid1Click); a Shift+click gives every
+// row from the last clicked one to this one the state this row gets; a press
+// dragged over further rows gives the rows from the pressed one to the one
+// under the mouse the state the pressed row would get.
+void TForm1::GridMouseEvent(const QMouseEvent& mouse)
+{
+    const int row = StringGrid1->rowAt(mouse.position().toPoint().y());
+    switch (mouse.type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse.button() == Qt::LeftButton) {
+            pressRow_ = row;
+            pressShift_ = (mouse.modifiers() & Qt::ShiftModifier) != 0;
+            dragging_ = false;
+            dragRefused_ = false;
+        }
+        break;
+    case QEvent::MouseMove:
+        if (!(mouse.buttons() & Qt::LeftButton) || pressRow_ < 0 || row < 0 || dragRefused_
+            || pressRow_ >= selection_.ChannelCount())
+            break;
+        if (!dragging_) {
+            if (row == pressRow_)
+                break;
+            dragging_ = true;
+            dragMark_ = !selection_.IsMarked(pressRow_);
+        }
+        // A refused range ends the drag: one message, not one per row.
+        dragRefused_ = !MarkRange(pressRow_, row, dragMark_);
+        anchorRow_ = row;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (mouse.button() == Qt::LeftButton) {
+            const bool click = !dragging_ && pressRow_ >= 0 && row == pressRow_;
+            const bool shift = pressShift_;
+            pressRow_ = -1;
+            dragging_ = false;
+            if (!click)
+                break;
+            if (shift && anchorRow_ >= 0 && anchorRow_ < selection_.ChannelCount()
+                && row < selection_.ChannelCount()) {
+                MarkRange(anchorRow_, row, !selection_.IsMarked(row));
+                anchorRow_ = row;
+            } else {
+                StringGrid1Click();
+            }
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == StringGrid1->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            GridMouseEvent(*static_cast<QMouseEvent*>(event));
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
@@ -524,7 +392,7 @@ void TForm1::Button3Click()
         return;
     }
     const std::optional<std::filesystem::path> output
-        = ChooseOutput(FileDialogRequest { QString(), kDataFilter, true });
+        = ChooseOutput(FileDialogRequest { QString(), kDataFilter, true, QString() });
     if (!output)
         return;
     // The export works on its own copies: the window repaints while it runs.
@@ -535,8 +403,17 @@ void TForm1::Button3Click()
             return quillon::ExportSelectedChannels(
                 source, marks, quillon::OutputTarget::File(*output), progress);
         });
-    if (result.status == quillon::ExportStatus::Refused && result.message)
+    if (result.status == quillon::ExportStatus::Done)
+        ShowSaved(*output, selection_.SelectedCount());
+    else if (result.status == quillon::ExportStatus::Refused && result.message)
         ShowMessage(*result.message);
+}
+
+void TForm1::ShowSaved(const std::filesystem::path& output, int channels)
+{
+    statusBar()->showMessage(
+        QString::fromStdString(quillon::messages::SavedSummary(output, CountDataLines(output), channels)),
+        kSavedMessageMilliseconds);
 }
 
 void TForm1::N2Click()
@@ -546,9 +423,13 @@ void TForm1::N2Click()
 
 std::optional<std::filesystem::path> TForm1::ChooseOutput(const FileDialogRequest& request)
 {
-    const QString chosen = seam_.SaveFileName(this, request);
+    quillon::ui::UserSettings settings;
+    FileDialogRequest inFolder = request;
+    inFolder.folder = settings.Folder(FileFolder::Output);
+    const QString chosen = seam_.SaveFileName(this, inFolder);
     if (chosen.isEmpty())
         return std::nullopt;
+    settings.RememberFolder(FileFolder::Output, chosen);
     const std::filesystem::path typed = ToPath(QFileInfo(chosen).absoluteFilePath());
     quillon::OutputNameResult resolved = quillon::ResolveOutputName(typed, sourcePath_);
     if (resolved.error) {
@@ -604,10 +485,13 @@ quillon::ExportResult TForm1::RunExport(
 
 void TForm1::Button6Click()
 {
-    const QString name
-        = seam_.OpenFileName(this, FileDialogRequest { QString(), kConfigurationFilter, false });
+    quillon::ui::UserSettings settings;
+    const QString name = seam_.OpenFileName(this,
+        FileDialogRequest {
+            QString(), kConfigurationFilter, false, settings.Folder(FileFolder::Configuration) });
     if (name.isEmpty())
         return;
+    settings.RememberFolder(FileFolder::Configuration, name);
     LoadConfigurationFile(name);
 }
 
@@ -622,8 +506,15 @@ bool TForm1::LoadConfigurationFile(const QString& name)
     quillon::ConfigurationResult result = quillon::LoadConfiguration(ToPath(fullName), channels_);
     if (result.error) {
         // A failed load changes nothing: the listing, the labels and the
-        // table of the last completed load stay, and so does Button7.
-        ShowMessage(*result.error);
+        // table of the last completed load stay, and so does Button7. A
+        // first line refused because the file is a UTF-8 or binary file says
+        // so under the message.
+        quillon::Message message = *result.error;
+        if (message == quillon::messages::FormatError(1))
+            if (std::optional<quillon::Message> hint
+                = quillon::CheckFileKind(ToPath(fullName), quillon::kConfigurationHeaderLines))
+                message.text += "\n" + hint->text;
+        ShowMessage(message);
         return false;
     }
     formulas_ = std::move(result.table);
@@ -641,8 +532,8 @@ bool TForm1::LoadConfigurationFile(const QString& name)
     }
     StringGrid2->scrollToTop();
 
-    Button7->setEnabled(true);
-    SetLabelText(*Label12, QString());
+    EnableCommands(true, true);
+    look::SetLabelText(*Label12, QString());
     return true;
 }
 
@@ -651,7 +542,7 @@ bool TForm1::LoadConfigurationFile(const QString& name)
 void TForm1::Button7Click()
 {
     const std::optional<std::filesystem::path> output
-        = ChooseOutput(FileDialogRequest { QString(), kConvertedFilter, true });
+        = ChooseOutput(FileDialogRequest { QString(), kConvertedFilter, true, QString() });
     if (!output)
         return;
     const std::filesystem::path source = sourcePath_;
@@ -665,6 +556,7 @@ void TForm1::Button7Click()
     switch (result.status) {
     case quillon::ExportStatus::Done:
         SetNameLabel(*Label12, ShownPath(FromPath(*output)), kRightHalfEnd);
+        ShowSaved(*output, static_cast<int>(formulas.size()));
         break;
     case quillon::ExportStatus::Refused:
         if (result.message)
@@ -702,6 +594,44 @@ void TForm1::N6Click()
 {
     if (howTo_)
         howTo_->ShowModeless();
+}
+
+void TForm1::N7Click()
+{
+    Button6Click();
+}
+
+void TForm1::N8Click()
+{
+    Button7Click();
+}
+
+// ---- Recent files ----------------------------------------------------------
+
+void TForm1::ShowRecentFiles()
+{
+    N9->clear();
+    const QStringList files = quillon::ui::UserSettings().RecentFiles();
+    for (int i = 0; i < files.size(); ++i) {
+        // "&1" to "&8": the keyboard reaches each entry by its number.
+        QAction* entry = N9->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(ShownPath(files[i])));
+        const QString file = files[i];
+        connect(entry, &QAction::triggered, this, [this, file] { RecentFileClick(file); });
+    }
+    N9->setEnabled(!files.isEmpty());
+}
+
+void TForm1::RecentFileClick(const QString& name)
+{
+    if (exporting_)
+        return;
+    if (!QFileInfo::exists(name)) {
+        quillon::ui::UserSettings().RemoveRecentFile(name);
+        ShowRecentFiles();
+        ShowMessage(quillon::messages::RecentFileMissing(ToPath(name)));
+        return;
+    }
+    OpenDataFile(name);
 }
 
 // ---- Files dropped on the window ------------------------------------------

@@ -13,8 +13,12 @@
 #include "Progress.h"
 #include "Seam.h"
 
+#include "WindowLook.h"
+
 #include <QLabel>
 #include <QMainWindow>
+#include <QRect>
+#include <QSize>
 
 #include <filesystem>
 #include <functional>
@@ -22,30 +26,13 @@
 
 class QAction;
 class QFrame;
+class QMouseEvent;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class QMenu;
 class TVersion;
 class THowTo;
-
-// A label that runs a command when clicked: the picture and the file name.
-class TClickLabel : public QLabel {
-    Q_OBJECT
-
-public:
-    using QLabel::QLabel;
-
-signals:
-    // A left-button press and release, both on the label.
-    void Click();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    bool pressed_ = false;
-};
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -65,6 +52,16 @@ public:
     bool OpenDataFile(const QString& name);
     // The configuration-file command without its dialog.
     bool LoadConfigurationFile(const QString& name);
+
+    // The client area as the layout has it; the window around it is this
+    // with the platform's frame, caption, menu bar and status line.
+    static constexpr QSize kClientSize { 1126, 696 };
+
+    // Puts the window at its place with its size where the screen's
+    // available area allows, otherwise wholly inside the area; where the
+    // area is smaller than the window, the window takes the area and the
+    // client area scrolls. The window is placed on its screen when created.
+    void FitScreen(const QRect& available);
 
     // How long an export runs before its progress dialog appears.
     void SetProgressDelay(int milliseconds) { progressDelay_ = milliseconds; }
@@ -120,9 +117,13 @@ public:
     QTableWidget* StringGrid2 = nullptr; // formula grid: row i is formula row i
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
+    QScrollArea* ClientScroll = nullptr; // around the client area, for small screens
     QMenu* File1 = nullptr; // "ファイル(&F)"
     QAction* N1 = nullptr; // 開く
+    QMenu* N9 = nullptr; // 最近使ったファイル
     QAction* N2 = nullptr; // 保存
+    QAction* N7 = nullptr; // 構成ファイルの読込, as Button6
+    QAction* N8 = nullptr; // 変換保存, as Button7
     QAction* N3 = nullptr; // 終了
     QMenu* N4 = nullptr; // "ヘルプ(&H)"
     QAction* N5 = nullptr; // バージョン情報
@@ -137,12 +138,14 @@ public slots:
     void Button5Click(); // mark all channels
     void Button6Click(); // load a configuration file
     void Button7Click(); // convert and save
-    void StringGrid1Click();
+    void StringGrid1Click(); // marks or unmarks the current row
     void Label2Click();
     void N1Click();
     void N2Click();
     void N3Click();
     void N5Click();
+    void N7Click();
+    void N8Click();
     void N6Click();
     void Image1Click();
 
@@ -155,7 +158,18 @@ private:
     void BuildControls();
     void BuildMenu();
     void ShowMessage(const quillon::Message& message);
+    // The configuration and conversion commands enabled as the loaded files
+    // allow, with a hint on a disabled one saying what to do first.
+    void EnableCommands(bool configuration, bool conversion);
     void ShowMark(int row);
+    // Marks or unmarks every row from `from` to `to` as `mark`, or refuses
+    // (changing nothing) when that would pass the limit of 16.
+    bool MarkRange(int from, int to, bool mark);
+    void GridMouseEvent(const QMouseEvent& mouse);
+    // The recent-files menu, most recent first.
+    void ShowRecentFiles();
+    void RecentFileClick(const QString& name);
+    void ShowSaved(const std::filesystem::path& output, int channels);
     void ShowSelectedCount();
     // The save dialog, the default extension, the refusal of the source's
     // own name and, when ".csv" was added, the question before replacing a
@@ -177,4 +191,13 @@ private:
 
     int progressDelay_ = 500;
     bool exporting_ = false;
+
+    // Marking by mouse: the row of the last click (the start of a Shift+click
+    // range), and the row a press began on and the state a drag from it gives.
+    int anchorRow_ = -1;
+    int pressRow_ = -1;
+    bool pressShift_ = false;
+    bool dragging_ = false;
+    bool dragMark_ = false;
+    bool dragRefused_ = false;
 };

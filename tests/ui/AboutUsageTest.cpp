@@ -330,7 +330,9 @@ TEST_F(AboutWindow, TheWebLinkOpensTheStartPage)
     EXPECT_TRUE(window.isVisible());
 }
 
-TEST_F(AboutWindow, AWebLinkNothingCanOpenIsReportedAndTheWindowStays)
+// The message names the address, so that the user can copy it from the
+// window into a browser by hand.
+TEST_F(AboutWindow, AWebLinkNothingCanOpenIsReportedWithItsAddressAndTheWindowStays)
 {
     seam.linkResult = false;
     window.ShowModeless();
@@ -338,9 +340,39 @@ TEST_F(AboutWindow, AWebLinkNothingCanOpenIsReportedAndTheWindowStays)
     ASSERT_EQ(seam.links.size(), 1u);
     ASSERT_EQ(seam.warnings.size(), 1u);
     EXPECT_EQ(seam.warnings[0].title, QStringLiteral("readme.htm呼び出しエラー"));
-    EXPECT_EQ(
-        seam.warnings[0].text, QStringLiteral("インターネットエクスプローラの起動に失敗しました　　　　"));
+    EXPECT_EQ(seam.warnings[0].text,
+        QStringLiteral("インターネットエクスプローラの起動に失敗しました　　　　\nhttps://"
+                       "quillon.example.org/index.htm"));
     EXPECT_TRUE(window.isVisible());
+}
+
+// Every text can be selected with the mouse and copied; a drag over a link
+// selects its text without opening it, a click still opens it.
+TEST_F(AboutWindow, TextsCanBeSelectedAndADragOverALinkDoesNotOpenIt)
+{
+    window.ShowModeless();
+    for (QLabel* label : { window.Label1, window.Label2, window.Label3, window.Label4,
+             static_cast<QLabel*>(window.Label5), static_cast<QLabel*>(window.Label6) }) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }
+    QLabel& link = *window.Label5;
+    const QPointF start(2, link.height() / 2.0);
+    const QPointF end(link.width() - 2, link.height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, start, link.mapToGlobal(start), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&link, &press);
+    QMouseEvent move(
+        QEvent::MouseMove, end, link.mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&link, &move);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, end, link.mapToGlobal(end), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&link, &release);
+    EXPECT_EQ(link.selectedText(), QString::fromUtf8(settings::kWebAddress));
+    EXPECT_TRUE(seam.links.empty());
+
+    Click(link);
+    EXPECT_EQ(seam.links.size(), 1u);
 }
 
 // The Japanese subject travels percent-encoded as UTF-8, the form every mail

@@ -166,9 +166,16 @@ TEST(Program, StartsWithTheFilesOfItsCommandLineAndSavesAScreenshot)
     std::filesystem::copy_file(Fixture("load-test.csv"), dir / "load-test.csv");
     std::filesystem::copy_file(Fixture("load-test-config.txt"), dir / "config.txt");
     const std::filesystem::path picture = dir / "window.png";
+    // A screen as large as the users' (the offscreen platform's own is
+    // 800 x 600), and a settings folder of the test's own.
+    const std::filesystem::path screens = dir / "screens.json";
+    WriteFileBytes(
+        screens, R"({ "screens": [ { "name": "large", "x": 0, "y": 0, "width": 1920, "height": 1040 } ] })");
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(
+        QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + Q(screens));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Q(dir / "config"));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(QUILLON_PROGRAM),
         { Q(dir / "load-test.csv"), QStringLiteral("--config"), Q(dir / "config.txt"),

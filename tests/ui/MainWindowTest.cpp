@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace quillon::ui::test {
@@ -61,8 +63,9 @@ const ControlCase kControls[] = {
     { "Label11", 576, 614, 23, 13, u"", u"" },
     { "Label30", 480, 630, 74, 13, u"出力ファイル", u"" },
     { "Label12", 576, 630, 88, 13, u"", u"" },
-    { "Button6", 624, 648, 97, 25, u"構成ファイル", u"構成ファイルの読込" },
-    { "Button7", 776, 648, 89, 25, u"変換保存", u"変換式で変換してデータファイルとして保存" },
+    // Disabled at start: the hint says what to do first.
+    { "Button6", 624, 648, 97, 25, u"構成ファイル", u"データファイルを開いてください" },
+    { "Button7", 776, 648, 89, 25, u"変換保存", u"構成ファイルを読み込んでください" },
     { "Button1", 1032, 648, 75, 25, u"終　了", u"" },
 };
 
@@ -97,7 +100,12 @@ TEST_F(WindowTest, PictureGridsAndPanelsStandAtTheirPlaces)
     EXPECT_EQ(form->StringGrid2->geometry(), QRect(484, 96, 633, 360));
     EXPECT_EQ(form->Panel1->geometry(), QRect(472, 112, 3, 529));
     EXPECT_EQ(form->Panel2->geometry(), QRect(472, 16, 3, 65));
-    EXPECT_EQ(form->Label22->geometry().topLeft(), QPoint(928, 685));
+    // The credit line stands at the lower right, wholly inside the client
+    // area: raised from 685 by as much as its face is taller than 11 pixels.
+    EXPECT_EQ(form->Label22->x(), 928);
+    EXPECT_LE(form->Label22->y(), 685);
+    EXPECT_GE(form->Label22->y(), 673);
+    EXPECT_TRUE(QRect(QPoint(0, 0), TForm1::kClientSize).contains(form->Label22->geometry()));
     EXPECT_FALSE(form->Label22->text().isEmpty());
 }
 
@@ -105,9 +113,17 @@ TEST_F(WindowTest, WindowHasItsCaptionSizeAndPlace)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Quillon Ver3.7"));
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Quilln Ver3.7"));
-    EXPECT_EQ(form->centralWidget()->size(), QSize(1126, 696));
+    auto* client = form->findChild<QWidget*>(QStringLiteral("ClientArea"));
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->size(), QSize(1126, 696));
     EXPECT_EQ(form->pos(), QPoint(82, 151));
     EXPECT_EQ(form->minimumSize(), form->maximumSize()); // not resizable
+    // On a screen large enough the whole client area shows, without scrolling.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->ClientScroll->viewport()->size(), QSize(1126, 696));
+    EXPECT_FALSE(form->ClientScroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(form->ClientScroll->verticalScrollBar()->isVisible());
 }
 
 TEST_F(WindowTest, GridsShowTheirHeadingsAboveEmptyRows)
@@ -141,7 +157,9 @@ TEST_F(WindowTest, GridsShowTheirHeadingsAboveEmptyRows)
         EXPECT_EQ(grid->rowHeight(0), 20);
         EXPECT_EQ(grid->horizontalHeader()->height(), 20);
         EXPECT_TRUE(grid->verticalHeader()->isHidden());
-        EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        // A horizontal scroll bar only once a column is widened past the grid.
+        EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
         EXPECT_EQ(grid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     }
@@ -172,9 +190,21 @@ TEST_F(WindowTest, MenuHoldsItsEntriesInOrder)
     QStringList fileEntries;
     for (QAction* action : menus[0]->menu()->actions())
         fileEntries << action->objectName() + u'=' + action->text();
+    // The two conversion commands and the recent files join the entries of
+    // the layout, each command with its shortcut as Qt shows it.
     EXPECT_EQ(fileEntries,
-        QStringList(
-            { QStringLiteral("N1=開く(&O)"), QStringLiteral("N2=保存(&S)"), QStringLiteral("N3=終了(&Q)") }));
+        QStringList({ QStringLiteral("N1=開く(&O)"), QStringLiteral("=最近使ったファイル(&R)"),
+            QStringLiteral("N2=保存(&S)"), QStringLiteral("N7=構成ファイルの読込(&L)"),
+            QStringLiteral("N8=変換保存(&C)"), QStringLiteral("="), QStringLiteral("N3=終了(&Q)") }));
+    EXPECT_EQ(menus[0]->menu()->actions()[1]->menu(), form->N9);
+    const struct {
+        QAction* entry;
+        const char* keys;
+    } shortcuts[] = { { form->N1, "Ctrl+O" }, { form->N2, "Ctrl+S" }, { form->N7, "Ctrl+L" },
+        { form->N8, "Ctrl+Shift+S" }, { form->N3, "Ctrl+Q" }, { form->N6, "F1" } };
+    for (const auto& shortcut : shortcuts)
+        EXPECT_EQ(shortcut.entry->shortcut(), QKeySequence(QString::fromLatin1(shortcut.keys)))
+            << shortcut.entry->objectName().toStdString();
     QStringList helpEntries;
     for (QAction* action : menus[1]->menu()->actions())
         helpEntries << action->objectName() + u'=' + action->text();

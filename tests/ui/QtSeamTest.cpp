@@ -75,7 +75,8 @@ TEST(QtSeam, QuestionAnswersYesOnlyForYesAndSpeaksJapanese)
 TEST(QtSeam, FileDialogsShowTheFiltersAndTheOverwriteOption)
 {
     QtSeam seam;
-    const FileDialogRequest request { QString(), QStringLiteral("変換ファイル(*.csv);;すべて(*.*)"), true };
+    const FileDialogRequest request { QString(), QStringLiteral("変換ファイル(*.csv);;すべて(*.*)"), true,
+        QString() };
     QStringList filters;
     bool confirms = false;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
@@ -94,13 +95,13 @@ TEST(QtSeam, FileDialogsShowTheFiltersAndTheOverwriteOption)
     EXPECT_EQ(mode, QFileDialog::AcceptSave);
 
     WhenModal(inspect);
-    EXPECT_TRUE(seam.SaveFileName(nullptr, { QString(), request.filter, false }).isEmpty());
+    EXPECT_TRUE(seam.SaveFileName(nullptr, { QString(), request.filter, false, QString() }).isEmpty());
     EXPECT_FALSE(confirms);
 
     WhenModal(inspect);
-    EXPECT_TRUE(
-        seam.OpenFileName(nullptr, { QString(), QStringLiteral("CSVファイル(*.csv);;すべて(*.*)"), false })
-            .isEmpty());
+    EXPECT_TRUE(seam.OpenFileName(nullptr,
+                        { QString(), QStringLiteral("CSVファイル(*.csv);;すべて(*.*)"), false, QString() })
+                    .isEmpty());
     EXPECT_EQ(filters, QStringList({ QStringLiteral("CSVファイル(*.csv)"), QStringLiteral("すべて(*.*)") }));
     EXPECT_EQ(mode, QFileDialog::AcceptOpen);
 }

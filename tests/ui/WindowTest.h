@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QStringEncoder>
 #include <QTableWidget>
 
@@ -53,11 +54,24 @@ inline QString Cell(const QTableWidget* grid, int row, int column)
     return item ? item->text() : QString();
 }
 
+// Forgets what an earlier test's window remembered (folders, recent files).
+inline bool ForgetSettings()
+{
+    QSettings(
+        QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillon"), QStringLiteral("Quillon"))
+        .clear();
+    return true;
+}
+
+// A screen as large as the users' (the offscreen platform's is 800 x 600).
+inline const QRect kLargeScreen(0, 0, 1920, 1040);
+
 class WindowTest : public testing::Test {
 protected:
     WindowTest()
         : form(std::make_unique<TForm1>(seam))
     {
+        form->FitScreen(kLargeScreen);
     }
 
     // A copy of a fixture file in the scratch folder; exports write beside it.
@@ -104,6 +118,7 @@ protected:
 
     TempDir dir;
     ScriptedSeam seam;
+    bool settingsForgotten = ForgetSettings();
     std::unique_ptr<TForm1> form;
 };
 
