@@ -1,0 +1,201 @@
+// How the main window looks and answers the keyboard: disabled commands grey
+// with a hint saying what to do first, each grid one stop of the tab order,
+// the shortcuts of the menus, fixed-size frames without a maximize button,
+// and a formula grid that highlights nothing.
+#include "UHowto.h"
+#include "UVersion.h"
+#include "WindowTest.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QTest>
+
+namespace quillon::ui::test {
+namespace {
+
+const QColor kTeal(0, 128, 128);
+
+// Pixels of a control drawn in the window's teal: its text when enabled.
+int TealPixels(QWidget& widget)
+{
+    const QImage image = widget.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == kTeal)
+                ++count;
+    return count;
+}
+
+class ShownWindowTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        form->SetSecondaryWindows(&version, &howTo);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void Keys(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(),
+            static_cast<Qt::Key>(key), modifiers);
+    }
+
+    TVersion version { seam };
+    THowTo howTo;
+};
+
+TEST_F(ShownWindowTest, DisabledCommandsAreGreyAndSayWhatToDoFirst)
+{
+    struct Command {
+        QPushButton* button;
+        QAction* entry;
+        const char16_t* disabledHint;
+        const char16_t* enabledHint;
+    };
+    const Command commands[] = {
+        { form->Button6, form->N7, u"データファイルを開いてください", u"構成ファイルの読込" },
+        { form->Button7, form->N8, u"構成ファイルを読み込んでください",
+            u"変換式で変換してデータファイルとして保存" },
+    };
+    const auto expectState = [&](const Command& command, bool enabled) {
+        SCOPED_TRACE(command.button->objectName().toStdString());
+        EXPECT_EQ(command.button->isEnabled(), enabled);
+        EXPECT_EQ(command.entry->isEnabled(), enabled);
+        EXPECT_EQ(command.button->toolTip(),
+            QString::fromUtf16(enabled ? command.enabledHint : command.disabledHint));
+        // The palette's disabled colour group, not the teal of a live button.
+        EXPECT_EQ(command.button->palette().color(QPalette::Disabled, QPalette::ButtonText),
+            QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText));
+        EXPECT_EQ(command.button->palette().color(QPalette::Active, QPalette::ButtonText), kTeal);
+        if (enabled)
+            EXPECT_GT(TealPixels(*command.button), 0);
+        else
+            EXPECT_EQ(TealPixels(*command.button), 0);
+    };
+    expectState(commands[0], false);
+    expectState(commands[1], false);
+    EXPECT_GT(TealPixels(*form->Button3), 0); // an enabled button of the same face
+
+    OpenCopy("load-test.csv");
+    expectState(commands[0], true);
+    expectState(commands[1], false);
+
+    LoadConfiguration(Copy("load-test-config.txt"));
+    ASSERT_TRUE(seam.warnings.empty());
+    expectState(commands[0], true);
+    expectState(commands[1], true);
+}
+
+TEST_F(ShownWindowTest, TabAndShiftTabLeaveEachGridAndArrowsMoveInside)
+{
+    OpenCopy("load-test.csv");
+    form->StringGrid1->setFocus();
+    form->StringGrid1->setCurrentCell(0, 0);
+    Keys(Qt::Key_Down);
+    EXPECT_EQ(form->StringGrid1->currentRow(), 1);
+    Keys(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->Button3);
+
+    form->StringGrid1->setFocus();
+    Keys(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->Button2);
+
+    form->StringGrid2->setFocus();
+    Keys(Qt::Key_Backtab, Qt::ShiftModifier);
+    // Button7 is disabled until a configuration is loaded: the one before it.
+    EXPECT_EQ(QApplication::focusWidget(), form->Button6);
+    form->StringGrid2->setFocus();
+    Keys(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+}
+
+TEST_F(ShownWindowTest, ShortcutsRunTheirCommands)
+{
+    // Ctrl+O: the open dialog (cancelled).
+    seam.openAnswers.push_back(QString());
+    Keys(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(seam.openRequests.size(), 1u);
+    EXPECT_TRUE(seam.openRequests[0].filter.startsWith(QStringLiteral("CSVファイル")));
+
+    // Ctrl+L does nothing while the configuration command is disabled.
+    Keys(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(seam.openRequests.size(), 1u);
+
+    OpenCopy("load-test.csv");
+    // Ctrl+S: the save command, which says no channel is marked.
+    Keys(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::NoChannelSelected()) });
+    seam.ClearRecords();
+
+    // Ctrl+L: the configuration dialog.
+    seam.openAnswers.push_back(Q(Copy("load-test-config.txt")));
+    Keys(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(seam.openRequests.size(), 1u);
+    EXPECT_TRUE(seam.openRequests[0].filter.startsWith(QStringLiteral("構成ファイル")));
+    EXPECT_TRUE(form->Button7->isEnabled());
+
+    // Ctrl+Shift+S: the conversion's save dialog (cancelled).
+    seam.saveAnswers.push_back(QString());
+    Keys(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(seam.saveRequests.size(), 1u);
+    EXPECT_TRUE(seam.saveRequests[0].filter.startsWith(QStringLiteral("変換ファイル")));
+
+    // F1: the usage window.
+    Keys(Qt::Key_F1);
+    EXPECT_TRUE(howTo.isVisible());
+    howTo.close();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    // Ctrl+Q: quit.
+    Keys(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(seam.warnings.empty());
+}
+
+TEST_F(ShownWindowTest, FixedSizeWindowsHaveNoMaximizeButton)
+{
+    for (QWidget* window : { static_cast<QWidget*>(form.get()), static_cast<QWidget*>(&version),
+             static_cast<QWidget*>(&howTo) }) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        const Qt::WindowFlags flags = window->windowFlags();
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    }
+}
+
+TEST_F(ShownWindowTest, FormulaGridHighlightsNoRowAndItsHeadingRowRunsToTheEdge)
+{
+    OpenCopy("load-test.csv");
+    LoadConfiguration(Copy("load-test-config.txt"));
+    QTableWidget* grid = form->StringGrid2;
+    const QPoint row1 = grid->visualRect(grid->model()->index(1, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, row1);
+    EXPECT_TRUE(grid->selectedItems().isEmpty());
+    // No pixel of the row is painted in the highlight colour.
+    const QColor highlight = grid->palette().color(QPalette::Active, QPalette::Highlight);
+    const QImage cells = grid->viewport()->grab().toImage();
+    int highlighted = 0;
+    for (int x = 0; x < cells.width(); ++x)
+        if (cells.pixelColor(x, row1.y()) == highlight)
+            ++highlighted;
+    EXPECT_EQ(highlighted, 0);
+
+    // Right of the last heading: the heading row's colour, not the ground.
+    QHeaderView* header = grid->horizontalHeader();
+    const int lastEdge = header->sectionViewportPosition(3) + header->sectionSize(3);
+    ASSERT_LT(lastEdge + 4, header->viewport()->width());
+    const QImage heading = header->viewport()->grab().toImage();
+    const QColor strip = heading.pixelColor(header->viewport()->width() - 2, header->height() / 2);
+    EXPECT_NE(strip, QColor(200, 255, 255));
+    EXPECT_EQ(strip, header->palette().color(QPalette::Button));
+}
+
+} // namespace
+} // namespace quillon::ui::test
