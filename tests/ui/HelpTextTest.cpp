@@ -300,4 +300,37 @@ TEST(HelpText, TheFourChannelExampleIsTheKnownOne)
     EXPECT_TRUE(found);
 }
 
+// The guide tells the habits of the window that no button shows: the keys,
+// ranges, dropping files, the recent files and the confirmation of a save,
+// each in the section of the job it belongs to.
+TEST(HelpText, TellsTheKeysRangesDropsAndRecentFilesInTheirSections)
+{
+    const QStringList lines = GuideLines();
+    const auto section = [&lines](const char* heading, const char* next) {
+        const qsizetype from = lines.indexOf(QString::fromUtf8(heading));
+        const qsizetype to = lines.indexOf(QString::fromUtf8(next));
+        EXPECT_GE(from, 0) << heading;
+        EXPECT_GT(to, from) << next;
+        return lines.mid(from, to - from).join(u'\n');
+    };
+    const struct {
+        const char* heading;
+        const char* next;
+        std::vector<const char*> phrases;
+    } sections[] = {
+        { "(1)ファイルの読み込み", "(2)チャンネルの選択",
+            { "Ctrl+O", "ドラッグ＆ドロップ", "「最近使ったファイル」", "フルパス", "UTF-8", "F1",
+                "Ctrl+Q" } },
+        { "(2)チャンネルの選択", "(3)データファイル保存",
+            { "Shift キー", "押したまま", "スペースキー", "Tab キー", "列の幅" } },
+        { "(3)データファイル保存", "(4)データの換算", { "Ctrl+S", "データの行数とチャンネル数" } },
+        { "(4)データの換算", "更新履歴", { "Ctrl+L", "Ctrl+Shift+S" } },
+    };
+    for (const auto& expected : sections) {
+        const QString text = section(expected.heading, expected.next);
+        for (const char* phrase : expected.phrases)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(phrase))) << expected.heading << ": " << phrase;
+    }
+}
+
 } // namespace
