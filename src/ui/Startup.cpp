@@ -46,6 +46,8 @@ StartupOptions ParseStartupArguments(const QStringList& arguments)
             options.configuration = arguments[++i];
         } else if (!optionsEnded && argument == QLatin1String("--screenshot") && i + 1 < arguments.size()) {
             options.screenshot = arguments[++i];
+        } else if (!optionsEnded && argument == QLatin1String("--scene") && i + 1 < arguments.size()) {
+            options.scene = arguments[++i];
         } else {
             options.files.append(argument);
         }

@@ -18,6 +18,10 @@ struct StartupOptions {
     QStringList files; // data or configuration files to open, in order
     QString configuration; // --config FILE: a configuration to load after the files
     QString screenshot; // --screenshot PNG: save a picture of the window and quit
+    // --scene NAME, with --screenshot: "saved" pictures the main window after
+    // saving the first four channels, "about" the about window with its web
+    // address selected, "screen" the whole screen with the window on it.
+    QString scene;
 };
 
 // The arguments after the program's name. "--" ends the options, so a file

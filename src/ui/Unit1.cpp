@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -135,8 +136,16 @@ void TForm1::FitScreen(const QRect& available)
     const QSize bars(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     const QSize whole
         = kClientSize + bars + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    const QRect placed = quillon::ui::PlaceOnScreen(available, QRect(kWindowPosition, whole));
-    // Where the window is cut, the scroll bars take room of the area shown.
+    QSize wanted = whole;
+    QRect placed = quillon::ui::PlaceOnScreen(available, QRect(kWindowPosition, wanted));
+    // A window cut in one direction scrolls in it; its scroll bar then takes
+    // the room of the other direction, where the screen may still have some.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (placed.height() < wanted.height())
+        wanted.rwidth() += bar;
+    if (placed.width() < wanted.width())
+        wanted.rheight() += bar;
+    placed = quillon::ui::PlaceOnScreen(available, QRect(kWindowPosition, wanted));
     setFixedSize(placed.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
     move(placed.topLeft());
 }

@@ -8,7 +8,12 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -34,6 +39,54 @@ public:
     }
 };
 
+// The program's own dialogs, except that a save is answered with a file of
+// a scratch folder: the "saved" picture shows a real save's confirmation.
+class SceneSeam final : public quillon::ui::Seam {
+public:
+    QString saveAnswer;
+
+    QString OpenFileName(QWidget* parent, const quillon::ui::FileDialogRequest& request) override
+    {
+        return seam_.OpenFileName(parent, request);
+    }
+    QString SaveFileName(QWidget* parent, const quillon::ui::FileDialogRequest& request) override
+    {
+        return saveAnswer.isEmpty() ? seam_.SaveFileName(parent, request) : saveAnswer;
+    }
+    void Warning(QWidget* parent, const QString& title, const QString& text) override
+    {
+        seam_.Warning(parent, title, text);
+    }
+    bool Question(QWidget* parent, const QString& title, const QString& text) override
+    {
+        return seam_.Question(parent, title, text);
+    }
+    bool OpenLink(const QString& url) override { return seam_.OpenLink(url); }
+
+private:
+    quillon::ui::QtSeam seam_;
+};
+
+// Sets up the scene a screenshot asks for and returns the window to picture.
+QWidget* SetUpScene(
+    const QString& scene, TForm1& form, TVersion& version, SceneSeam& seam, const QTemporaryDir& scratch)
+{
+    if (scene == QLatin1String("about")) {
+        version.ShowModeless();
+        version.Label5->setSelection(0, static_cast<int>(version.Label5->text().size()));
+        return &version;
+    }
+    if (scene == QLatin1String("saved")) {
+        for (int row = 0; row < std::min(4, form.StringGrid1->rowCount()); ++row) {
+            form.StringGrid1->setCurrentCell(row, 0);
+            form.StringGrid1Click();
+        }
+        seam.saveAnswer = QDir(scratch.path()).filePath(QStringLiteral("選択チャンネル.csv"));
+        form.Button3Click();
+    }
+    return &form;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -44,7 +97,7 @@ int main(int argc, char* argv[])
     arguments.removeFirst();
     const quillon::ui::StartupOptions options = quillon::ui::ParseStartupArguments(arguments);
 
-    quillon::ui::QtSeam seam;
+    SceneSeam seam;
     TForm1 form(seam);
     TVersion version(seam);
     THowTo howTo;
@@ -53,13 +106,19 @@ int main(int argc, char* argv[])
 
     // Files named on the command line open once the window is on the screen,
     // so that a message about them stands in front of it.
-    QTimer::singleShot(0, &form, [&form, options] {
+    QTimer::singleShot(0, &form, [&form, &version, &seam, options] {
         quillon::ui::OpenStartupFiles(form, options);
         if (options.screenshot.isEmpty())
             return;
+        static QTemporaryDir scratch;
+        QWidget* pictured = SetUpScene(options.scene, form, version, seam, scratch);
         // Taken once the grids have laid out what was just loaded.
-        QTimer::singleShot(200, &form, [&form, options] {
-            const bool saved = form.grab().save(options.screenshot, "PNG");
+        QTimer::singleShot(200, &form, [pictured, options] {
+            // "screen": the whole screen, to show where the window stands on it.
+            const QPixmap picture = options.scene == QLatin1String("screen")
+                ? pictured->screen()->grabWindow(0)
+                : pictured->grab();
+            const bool saved = picture.save(options.screenshot, "PNG");
             if (!saved)
                 std::fprintf(stderr, "quillon: cannot save %s\n", qPrintable(options.screenshot));
             QApplication::exit(saved ? 0 : 1);

@@ -109,17 +109,22 @@ TEST(StartupArguments, FilesAndHiddenOptionsAreTold)
         QStringList files;
         QString configuration;
         QString screenshot;
+        QString scene;
     } cases[] = {
-        { "nothing", {}, {}, {}, {} },
-        { "oneFile", { QStringLiteral("データ.csv") }, { QStringLiteral("データ.csv") }, {}, {} },
+        { "nothing", {}, {}, {}, {}, {} },
+        { "oneFile", { QStringLiteral("データ.csv") }, { QStringLiteral("データ.csv") }, {}, {}, {} },
         { "withConfiguration",
             { QStringLiteral("a.csv"), QStringLiteral("--config"), QStringLiteral("構成.txt") },
-            { QStringLiteral("a.csv") }, QStringLiteral("構成.txt"), {} },
+            { QStringLiteral("a.csv") }, QStringLiteral("構成.txt"), {}, {} },
         { "screenshot", { QStringLiteral("--screenshot"), QStringLiteral("w.png"), QStringLiteral("a.csv") },
-            { QStringLiteral("a.csv") }, {}, QStringLiteral("w.png") },
+            { QStringLiteral("a.csv") }, {}, QStringLiteral("w.png"), {} },
+        { "scene",
+            { QStringLiteral("--scene"), QStringLiteral("about"), QStringLiteral("--screenshot"),
+                QStringLiteral("w.png") },
+            {}, {}, QStringLiteral("w.png"), QStringLiteral("about") },
         { "dashNamedFileAfterDoubleDash", { QStringLiteral("--"), QStringLiteral("--config") },
-            { QStringLiteral("--config") }, {}, {} },
-        { "optionWithoutValueIsAFile", { QStringLiteral("--config") }, { QStringLiteral("--config") }, {},
+            { QStringLiteral("--config") }, {}, {}, {} },
+        { "optionWithoutValueIsAFile", { QStringLiteral("--config") }, { QStringLiteral("--config") }, {}, {},
             {} },
     };
     for (const auto& test : cases) {
@@ -128,6 +133,7 @@ TEST(StartupArguments, FilesAndHiddenOptionsAreTold)
         EXPECT_EQ(options.files, test.files);
         EXPECT_EQ(options.configuration, test.configuration);
         EXPECT_EQ(options.screenshot, test.screenshot);
+        EXPECT_EQ(options.scene, test.scene);
     }
 }
 

@@ -58,6 +58,8 @@ TEST_F(WindowTest, OnASmallScreenTheWindowFitsAndTheClientAreaScrolls)
     QScrollBar* bar = form->ClientScroll->verticalScrollBar();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_GT(bar->maximum(), 0);
+    // The screen is wide enough for the window and its vertical scroll bar.
+    EXPECT_FALSE(form->ClientScroll->horizontalScrollBar()->isVisible());
     // The bottom row and the credit line come into view when the area is
     // scrolled down.
     bar->setValue(bar->maximum());
