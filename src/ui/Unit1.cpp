@@ -623,7 +623,10 @@ void TForm1::ShowRecentFiles()
     const QStringList files = quillon::ui::UserSettings().RecentFiles();
     for (int i = 0; i < files.size(); ++i) {
         // "&1" to "&8": the keyboard reaches each entry by its number.
-        QAction* entry = N9->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(ShownPath(files[i])));
+        // An "&" of the name is shown as itself, not taken as a mnemonic.
+        QString shown = ShownPath(files[i]);
+        shown.replace(u'&', QStringLiteral("&&"));
+        QAction* entry = N9->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
         const QString file = files[i];
         connect(entry, &QAction::triggered, this, [this, file] { RecentFileClick(file); });
     }

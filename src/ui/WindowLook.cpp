@@ -139,22 +139,27 @@ void ShowInFront(QWidget& window)
     window.activateWindow();
 }
 
-QLabel* MakeLabel(QWidget& parent, const char* objectName, const QString& text)
+namespace {
+
+template <class Label> Label* MakePlainLabel(QWidget& parent, const char* objectName, const QString& text)
 {
-    auto* label = new QLabel(text, &parent);
+    auto* label = new Label(text, &parent);
     label->setObjectName(QString::fromLatin1(objectName));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
+} // namespace
+
+QLabel* MakeLabel(QWidget& parent, const char* objectName, const QString& text)
+{
+    return MakePlainLabel<QLabel>(parent, objectName, text);
+}
+
 TClickLabel* MakeClickLabel(QWidget& parent, const char* objectName, const QString& text)
 {
-    auto* label = new TClickLabel(text, &parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
+    return MakePlainLabel<TClickLabel>(parent, objectName, text);
 }
 
 TClickLabel* MakePicture(QWidget& parent)

@@ -1,6 +1,6 @@
 // What users of a desktop tool expect besides the commands themselves: a
-// word after each save, ranges marked with Shift+click or a drag, the full
-// path of the open file on demand, columns that can be widened, a warning
+// word after each save, ranges marked with Shift+click or a drag, columns
+// that can be widened, a warning
 // for a file that is not what it seems, and folders and recent files kept
 // from one run to the next.
 #include "WindowTest.h"
@@ -145,20 +145,6 @@ TEST_F(ConveniencesTest, DraggingOverRowsGivesThemThePressedRowsNewState)
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SelectionLimit()) });
     EXPECT_LE(form->Selection().SelectedCount(), 16);
     EXPECT_EQ(form->Label4->text(), QString::number(form->Selection().SelectedCount()));
-}
-
-TEST_F(ConveniencesTest, FileNameLabelShowsTheFullPathWhenPointedAt)
-{
-    EXPECT_EQ(form->Label2->toolTip(), QStringLiteral("ファイル読み込み"));
-    std::filesystem::path folder = dir.path();
-    for (int level = 0; level < 4; ++level)
-        folder /= "とても長いフォルダの名前がここに続きますとても長いフォルダの名前";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path path = folder / "load-test.csv";
-    std::filesystem::copy_file(Fixture("load-test.csv"), path);
-    Open(path);
-    EXPECT_NE(form->Label2->text(), Q(path));
-    EXPECT_EQ(form->Label2->toolTip(), Q(path));
 }
 
 TEST_F(ConveniencesTest, ColumnsCanBeWidenedByDraggingTheHeadingEdge)

@@ -123,10 +123,12 @@ TEST_F(WindowTest, OpeningAnotherFileReplacesTheGridAndClearsTheMarks)
     EXPECT_EQ(form->Label2->text(), Q(smaller));
 }
 
-// A name wider than the left half is shortened in the middle on the screen;
-// the exports still read the whole name.
+// A name wider than the left half is shortened in the middle on the screen,
+// and shown whole when the label is pointed at; the exports still read the
+// whole name.
 TEST_F(WindowTest, LongFileNameIsShortenedOnScreenButKeptWhole)
 {
+    EXPECT_EQ(form->Label2->toolTip(), QStringLiteral("ファイル読み込み"));
     std::filesystem::path folder = dir.path();
     for (int level = 0; level < 4; ++level)
         folder /= "とても長いフォルダの名前がここに続きますとても長いフォルダの名前";
@@ -141,6 +143,7 @@ TEST_F(WindowTest, LongFileNameIsShortenedOnScreenButKeptWhole)
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("load-test.csv")));
     EXPECT_LE(form->Label2->geometry().right(), 465);
+    EXPECT_EQ(form->Label2->toolTip(), Q(path));
     EXPECT_EQ(form->SourcePath(), path);
 
     form->Button5Click();
