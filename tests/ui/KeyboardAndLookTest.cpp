@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QTest>
+#include <QToolTip>
 
 namespace quillon::ui::test {
 namespace {
@@ -79,6 +81,11 @@ TEST_F(ShownWindowTest, DisabledCommandsAreGreyAndSayWhatToDoFirst)
     expectState(commands[0], false);
     expectState(commands[1], false);
     EXPECT_GT(TealPixels(*form->Button3), 0); // an enabled button of the same face
+    // Pointing at a disabled button shows its hint.
+    QHelpEvent pointed(QEvent::ToolTip, QPoint(5, 5), form->Button6->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form->Button6, &pointed);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("データファイルを開いてください"));
+    QToolTip::hideText();
 
     OpenCopy("load-test.csv");
     expectState(commands[0], true);
