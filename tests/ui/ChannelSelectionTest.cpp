@@ -1,8 +1,11 @@
 // Marking channels in the channel grid: a mouse click toggles its row, the
 // arrow keys only move, the space bar toggles the row the keyboard is on; a
-// single click never marks a 17th channel; set-all and clear-all.
+// single click never marks a 17th channel; Shift+click and drag mark ranges;
+// set-all and clear-all.
 #include "WindowTest.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace quillon::ui::test {
@@ -16,12 +19,41 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
-    void ClickRow(int row)
+    QPoint RowCentre(int row)
     {
         QTableWidget* grid = form->StringGrid1;
         grid->scrollTo(grid->model()->index(row, 1));
-        const QPoint centre = grid->visualRect(grid->model()->index(row, 1)).center();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        return grid->visualRect(grid->model()->index(row, 1)).center();
+    }
+
+    void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, modifiers, RowCentre(row));
+    }
+
+    // Presses on one row, moves over the rows to the last with the button
+    // held, and releases there.
+    void DragRows(int from, int to)
+    {
+        QWidget* viewport = form->StringGrid1->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, RowCentre(from));
+        const int step = from <= to ? 1 : -1;
+        for (int row = from; row != to + step; row += step) {
+            QMouseEvent move(QEvent::MouseMove, RowCentre(row), viewport->mapToGlobal(RowCentre(row)),
+                Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, RowCentre(to));
+    }
+
+    // The rows marked, by table number.
+    std::vector<int> Marked() const
+    {
+        std::vector<int> marked;
+        for (int row = 0; row < form->StringGrid1->rowCount(); ++row)
+            if (!Cell(form->StringGrid1, row, 5).isEmpty())
+                marked.push_back(row + 1);
+        return marked;
     }
 
     void Key(Qt::Key key) { QTest::keyClick(form->StringGrid1, key); }
@@ -137,6 +169,55 @@ TEST_F(SelectionTest, SetAllAndClearAllBeforeAnyFileTouchNoRow)
     form->Button4->click();
     EXPECT_EQ(form->Label4->text(), QStringLiteral("0"));
     EXPECT_TRUE(seam.warnings.empty());
+}
+
+TEST_F(SelectionTest, ShiftClickMarksOrUnmarksTheRangeFromTheLastClickedRow)
+{
+    OpenCopy("twenty-channels.csv");
+    ClickRow(2);
+    ClickRow(6, Qt::ShiftModifier);
+    EXPECT_EQ(Marked(), (std::vector<int> { 3, 4, 5, 6, 7 }));
+    EXPECT_EQ(form->Label4->text(), QStringLiteral("5"));
+
+    // Row 5 is marked: the range from row 6 to row 5 is unmarked.
+    ClickRow(4, Qt::ShiftModifier);
+    EXPECT_EQ(Marked(), (std::vector<int> { 3, 4 }));
+
+    // Upwards, over marked and unmarked rows alike.
+    ClickRow(10);
+    ClickRow(0, Qt::ShiftModifier);
+    EXPECT_EQ(Marked(), (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }));
+    EXPECT_EQ(form->Label4->text(), QStringLiteral("11"));
+    EXPECT_TRUE(seam.warnings.empty());
+
+    // A range that would pass 16 is refused whole.
+    ClickRow(19, Qt::ShiftModifier);
+    EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SelectionLimit()) });
+    EXPECT_EQ(Marked(), (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }));
+    EXPECT_EQ(form->Label4->text(), QStringLiteral("11"));
+
+    // Space marks the keyboard's row and is the start of the next range.
+    form->StringGrid1->setFocus();
+    form->StringGrid1->setCurrentCell(15, 0);
+    QTest::keyClick(form->StringGrid1, Qt::Key_Space);
+    ClickRow(13, Qt::ShiftModifier);
+    EXPECT_EQ(Marked(), (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16 }));
+}
+
+TEST_F(SelectionTest, DraggingOverRowsGivesThemThePressedRowsNewState)
+{
+    OpenCopy("twenty-channels.csv");
+    DragRows(3, 7);
+    EXPECT_EQ(Marked(), (std::vector<int> { 4, 5, 6, 7, 8 }));
+    DragRows(6, 4);
+    EXPECT_EQ(Marked(), (std::vector<int> { 4, 8 }));
+    EXPECT_TRUE(seam.warnings.empty());
+
+    // Past the limit: one message, and the rows up to the limit stay marked.
+    DragRows(0, 19);
+    EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SelectionLimit()) });
+    EXPECT_LE(form->Selection().SelectedCount(), 16);
+    EXPECT_EQ(form->Label4->text(), QString::number(form->Selection().SelectedCount()));
 }
 
 } // namespace
