@@ -11,6 +11,26 @@
 
 class QWidget;
 
+// A label that runs a command when clicked: the pictures, the file name and
+// the about window's links. A click is a left-button press and release, both
+// on the label; a press and drag that selects text is no click.
+class TClickLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+signals:
+    void Click();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
 namespace quillon::ui::look {
 
 inline const QColor kGround(200, 255, 255);
@@ -62,30 +82,6 @@ void MakeLink(QLabel& label);
 
 // Shows the window, restores it when minimised, raises and activates it.
 void ShowInFront(QWidget& window);
-
-} // namespace quillon::ui::look
-
-// A label that runs a command when clicked: the pictures, the file name and
-// the about window's links. A click is a left-button press and release, both
-// on the label; a press and drag that selects text is no click.
-class TClickLabel : public QLabel {
-    Q_OBJECT
-
-public:
-    using QLabel::QLabel;
-
-signals:
-    void Click();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    bool pressed_ = false;
-};
-
-namespace quillon::ui::look {
 
 // A label child with the given object name and plain text, hanging from its
 // top edge (so a label grown to its font's full height keeps its text where
