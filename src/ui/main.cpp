@@ -103,6 +103,9 @@ int main(int argc, char* argv[])
     THowTo howTo;
     form.SetSecondaryWindows(&version, &howTo);
     form.show();
+    // Placed again now that the platform may know the window's real frame
+    // (on Windows it does once the window is shown).
+    form.FitScreen(form.screen()->availableGeometry());
 
     // Files named on the command line open once the window is on the screen,
     // so that a message about them stands in front of it.
