@@ -1,7 +1,7 @@
 // Telling a data or configuration file from one that is not what the user
 // thinks: binary bytes, bytes no code page 932 character has, or UTF-8 text.
 #include "FileKind.h"
-#include "TestFiles.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
