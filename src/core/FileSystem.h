@@ -55,6 +55,6 @@ void StartWritingBack(std::FILE* file, std::uint64_t offset, std::uint64_t lengt
 bool SyncToDisk(std::FILE* file);
 
 // Renames `from` over `to` in one step; the folder entry is synced too.
-bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+bool ReplaceFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
 
 } // namespace quillon::filesystem

@@ -114,7 +114,7 @@ bool OutputFile::Commit()
         done = filesystem::SyncToDisk(file_);
         const bool closed = std::fclose(file_) == 0;
         file_ = nullptr;
-        done = done && closed && filesystem::ReplaceFile(temporary_, final_);
+        done = done && closed && filesystem::ReplaceFileAtomically(temporary_, final_);
     }
     if (!done) {
         failed_ = true;
