@@ -54,8 +54,10 @@ TEST(CliChannels, MissingOrEmptyDataFileIsRefusedWithTheMessage)
 
 TEST(CliChannels, FailedWriteToStandardOutputIsNoSuccess)
 {
+    if (!HasFullDevice())
+        GTEST_SKIP() << kNoFullDevice;
     const CliRun run
-        = RunCli({ "channels", CliFixture("six-channels.csv").string() }, WithStandardOutput("/dev/full"));
+        = RunCli({ "channels", CliFixture("six-channels.csv").string() }, WithStandardOutput(kFullDevice));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, messages::OutputWriteFailed("-").text + "\n");
 }

@@ -1,16 +1,28 @@
 // Running the built quillon-cli as a user's shell would: its standard output
 // and standard error captured into files, standard input empty, in a chosen
-// working folder.
+// working folder. POSIX starts it with fork and exec, Windows with
+// CreateProcessW and a command line quoted as the C runtime splits it.
 #pragma once
 
 #include "TestSupport.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -29,7 +41,7 @@ struct CliOptions {
     std::filesystem::path workingFolder; // empty: the test's own
     std::filesystem::path standardOutput; // empty: captured; otherwise e.g. /dev/full
     bool closedStandardOutput = false; // as "cmd >&-" leaves it
-    rlim_t addressSpaceBytes = 0; // a limit on the program's address space; 0: none
+    std::uint64_t addressSpaceBytes = 0; // a limit on the program's address space (POSIX); 0: none
 };
 
 inline CliOptions InFolder(const std::filesystem::path& folder)
@@ -45,6 +57,104 @@ inline CliOptions WithStandardOutput(const std::filesystem::path& file)
     options.standardOutput = file;
     return options;
 }
+
+#ifdef _WIN32
+
+// One argument as the C runtime's command-line splitting gives it back:
+// quoted, with the backslashes before a quote (and before the closing quote)
+// doubled and the quote itself escaped.
+inline void AppendQuotedArgument(std::wstring& line, const std::wstring& argument)
+{
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+// The arguments are UTF-8 texts, as the tests' paths give them
+// (std::filesystem::path's narrow form is UTF-8 with this library).
+inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions& options = {})
+{
+    if (options.addressSpaceBytes != 0)
+        throw std::logic_error("an address-space limit is a POSIX test");
+    TempDir capture;
+    const std::filesystem::path outPath
+        = options.standardOutput.empty() ? capture / "stdout" : options.standardOutput;
+    const std::filesystem::path errPath = capture / "stderr";
+    const std::filesystem::path program = std::filesystem::absolute(QUILLON_CLI);
+
+    std::wstring line;
+    AppendQuotedArgument(line, program.native());
+    for (const std::string& argument : arguments) {
+        line += L' ';
+        AppendQuotedArgument(line, std::filesystem::path(argument).native());
+    }
+
+    SECURITY_ATTRIBUTES inherited { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
+    const auto open = [&](const std::filesystem::path& path, DWORD access, DWORD disposition) {
+        return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, disposition,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    const HANDLE in = open(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE out
+        = options.closedStandardOutput ? INVALID_HANDLE_VALUE : open(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE err = open(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    const auto closeAll = [&] {
+        for (const HANDLE handle : { in, out, err }) {
+            if (handle != INVALID_HANDLE_VALUE)
+                CloseHandle(handle);
+        }
+    };
+    if (in == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE
+        || (out == INVALID_HANDLE_VALUE && !options.closedStandardOutput)) {
+        closeAll();
+        throw std::runtime_error("cannot open the files to capture the output in");
+    }
+
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process {};
+    const std::wstring folder = options.workingFolder.native();
+    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+        CREATE_NO_WINDOW, nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+    closeAll();
+    if (!started)
+        throw std::runtime_error("CreateProcessW failed");
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    CliRun run;
+    // A crash ends the process with an exception code such as 0xC0000005.
+    run.exitCode = code <= 255 ? static_cast<int>(code) : -1;
+    if (options.standardOutput.empty() && !options.closedStandardOutput)
+        run.out = ReadFileBytes(outPath);
+    // Standard error is a text stream, which ends lines in CR LF on Windows;
+    // the tests compare the texts with the LF of the other systems.
+    const std::string text = ReadFileBytes(errPath);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            run.err += text[i];
+    }
+    return run;
+}
+
+#else
 
 inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions& options = {})
 {
@@ -74,7 +184,8 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
             _exit(127);
         if (options.closedStandardOutput)
             close(1);
-        const rlimit limit { options.addressSpaceBytes, options.addressSpaceBytes };
+        const rlim_t bytes = static_cast<rlim_t>(options.addressSpaceBytes);
+        const rlimit limit { bytes, bytes };
         if (options.addressSpaceBytes != 0 && setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(127);
         if (!folder.empty() && chdir(folder.c_str()) != 0)
@@ -96,6 +207,21 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
     run.err = ReadFileBytes(errPath);
     return run;
 }
+
+#endif
+
+// A device on which every write fails as on a full disk, for standard output:
+// /dev/full where the system has one (Windows has none).
+inline const std::filesystem::path kFullDevice = "/dev/full";
+inline bool HasFullDevice()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return std::filesystem::exists(kFullDevice);
+#endif
+}
+inline constexpr const char* kNoFullDevice = "this system has no /dev/full";
 
 inline std::filesystem::path CliFixture(const std::string& name)
 {

@@ -126,14 +126,19 @@ TEST_F(CliConvert, ReplacesAnExistingOutputFile)
 
 TEST_F(CliConvert, SourceAsOutputIsRefusedAndStaysWhole)
 {
-    fs::create_symlink(source(), folder_ / "link.csv");
-    for (const std::string& output : { source().string(), std::string("Data"), std::string("./link.csv") }) {
+    std::vector<std::string> outputs = { source().string(), "Data" };
+    if (kCanMakeSymbolicLinks) {
+        fs::create_symlink(source(), folder_ / "link.csv");
+        outputs.push_back("./link.csv");
+    }
+    const std::vector<std::string> before = folder_.Entries();
+    for (const std::string& output : outputs) {
         const CliRun run
             = RunCli({ "convert", kConfig, source().string(), output }, InFolder(folder_.path()));
         EXPECT_EQ(run.exitCode, 1) << output;
         EXPECT_EQ(run.err, messages::SourceOverwrite().text + "\n") << output;
         EXPECT_EQ(ReadFileBytes(source()), sourceBytes_) << output;
-        EXPECT_EQ(folder_.Entries(), (std::vector<std::string> { "data.csv", "link.csv" })) << output;
+        EXPECT_EQ(folder_.Entries(), before) << output;
     }
 }
 

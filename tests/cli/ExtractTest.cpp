@@ -207,8 +207,15 @@ TEST_F(CliExtract, OutputThatCannotBeWrittenIsRefused)
     CliRun run = RunCli({ "extract", source().string(), unreachable.string(), "2" });
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, messages::OutputWriteFailed(unreachable).text + "\n");
+    EXPECT_EQ(folder_.Entries(), std::vector<std::string> { "data.csv" });
+    ExpectSourceUntouched();
+}
 
-    run = RunCli({ "extract", source().string(), "-", "2" }, WithStandardOutput("/dev/full"));
+TEST_F(CliExtract, FullStandardOutputIsRefused)
+{
+    if (!HasFullDevice())
+        GTEST_SKIP() << kNoFullDevice;
+    const CliRun run = RunCli({ "extract", source().string(), "-", "2" }, WithStandardOutput(kFullDevice));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, messages::OutputWriteFailed("-").text + "\n");
     EXPECT_EQ(folder_.Entries(), std::vector<std::string> { "data.csv" });
@@ -227,16 +234,21 @@ class CliExtractSourceName : public CliExtract, public testing::WithParamInterfa
 
 TEST_P(CliExtractSourceName, IsRefusedAndTheSourceStaysWhole)
 {
-    fs::create_symlink(source(), folder_ / "link.csv");
+    const bool throughALink = GetParam().output == "link.csv";
+    if (throughALink && !kCanMakeSymbolicLinks)
+        GTEST_SKIP() << kNoSymbolicLinks;
+    if (throughALink)
+        fs::create_symlink(source(), folder_ / "link.csv");
     fs::create_directory(folder_ / "sub");
     const std::string output = GetParam().output == "SOURCE" ? source().string() : GetParam().output;
+    const std::vector<std::string> before = folder_.Entries();
 
     const CliRun run = RunCli({ "extract", source().string(), output, "2" }, InFolder(folder_.path()));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, messages::SourceOverwrite().text + "\n");
     ExpectSourceUntouched();
-    EXPECT_EQ(folder_.Entries(), (std::vector<std::string> { "data.csv", "link.csv", "sub" }));
+    EXPECT_EQ(folder_.Entries(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliExtractSourceName,

@@ -2,7 +2,8 @@
 // and both exports: binary garbage, zero bytes, UTF-8 and UTF-16 files, a
 // single line of 50 MB, 5,000 columns, 100,000 formula lines, numbers beyond
 // every range, names of double-byte characters longer than a text slot and a
-// Ctrl-Z inside the header. Each gives the specified bytes or a clear
+// Ctrl-Z inside the header (a line larger than memory: in
+// HostileInputPosixTest.cpp). Each gives the specified bytes or a clear
 // refusal; none may crash, hang, or make the extraction's memory grow with
 // the file.
 #include "Configuration.h"
@@ -18,16 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,8 +100,8 @@ class PeakMemory {
 public:
     static bool Available()
     {
-#ifdef QUILLON_SHADOW_MEMORY_SANITIZER
-        return false;
+#if defined(QUILLON_SHADOW_MEMORY_SANITIZER) || defined(_WIN32)
+        return false; // the sanitizer's shadow counts too; Windows has no /proc
 #else
         return std::ifstream("/proc/self/clear_refs").good();
 #endif
@@ -474,83 +469,6 @@ TEST_F(Hostile, DoubleByteNamesCutAtByte49)
     EXPECT_EQ(Convert(kConfigurationMagic + "\r\nmemo\r\nT,1\r\nT,3,A" + a30 + "\r\n"),
         "1CH,2CH\r\n" + a30.substr(0, 48) + ",A" + a30.substr(0, 48)
             + "\r\n,m\r\nkN,mm\r\n1.000000,3.000000\r\n");
-}
-
-// A line larger than the memory there is (gigabytes without a line feed: a
-// disk image, a file of zero bytes) must end in the reader's refusal, not in
-// an uncaught exception that takes the window down. Each reader runs in a
-// child process whose address space is limited to 256 MiB, on a sparse file
-// of 1 GiB; the child's exit status says which way it ended.
-TEST_F(Hostile, LineLargerThanMemoryIsRefusedNotACrash)
-{
-#ifdef QUILLON_SHADOW_MEMORY_SANITIZER
-    GTEST_SKIP() << "an address-space limit cannot be set under this sanitizer";
-#else
-    const off_t oneGiB = off_t { 1 } << 30;
-    const auto sparse = [&](const std::filesystem::path& path, const std::string& head) {
-        WriteFileBytes(path, head);
-        return truncate(path.c_str(), oneGiB) == 0;
-    };
-    const auto huge = folder_ / "huge.csv";
-    const auto hugeConfig = folder_ / "huge-config.txt";
-    const auto hugeData = folder_ / "huge-data.csv";
-    ASSERT_TRUE(sparse(huge, ""));
-    ASSERT_TRUE(sparse(hugeConfig, kConfigurationMagic + "\r\nmemo\r\n"));
-    ASSERT_TRUE(sparse(hugeData, "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n1,2\r\n"));
-    ChannelTable channels;
-    channels.DataChannelCount = 2;
-    channels.PointName = { "A", "B" };
-    channels.ChannelMemo = { "m", "m" };
-    channels.ChannelUnit = { "kN", "mm" };
-    FormulaTable table(1);
-    table[0].Kind = test::KindLetter('T');
-    table[0].Ch1 = 1;
-
-    struct Case {
-        const char* name;
-        std::function<bool()> refused; // true when the expected message came back
-    };
-    const Case cases[] = {
-        { "header reader",
-            [&] { return ReadDataFileHeader(huge).error == messages::DataFileOpenFailed(huge); } },
-        { "configuration loader",
-            [&] {
-                return LoadConfiguration(hugeConfig, channels).error
-                    == messages::ConfigurationOpenFailed(hugeConfig);
-            } },
-        { "conversion",
-            [&] {
-                const ExportResult result
-                    = ExportConvertedFile(hugeData, 2, table, OutputTarget::File(folder_ / "out.csv"));
-                return result.status == ExportStatus::Refused
-                    && result.message == messages::SourceReadFailed(hugeData)
-                    && !std::filesystem::exists(folder_ / "out.csv");
-            } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const rlimit limit { rlim_t { 256 } << 20, rlim_t { 256 } << 20 };
-            if (setrlimit(RLIMIT_AS, &limit) != 0)
-                _exit(3);
-            // An exception escaping the reader would end the window; here it
-            // is caught only to tell it apart in the exit status.
-            try {
-                _exit(c.refused() ? 0 : 1);
-            } catch (const std::exception&) {
-                _exit(2);
-            }
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        EXPECT_EQ(WEXITSTATUS(status), 0)
-            << "1: came back without the expected refusal, 2: an exception escaped, 3: no memory limit";
-    }
-#endif
 }
 
 } // namespace

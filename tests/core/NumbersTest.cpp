@@ -2,19 +2,76 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace quillon {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Whether a decimal number that std::from_chars found out of range lies
+// beyond the largest double (rather than below the smallest): the decimal
+// exponent of its first nonzero digit, its own exponent included, is
+// positive.
+bool Overflows(std::string_view number)
+{
+    long long digitsBeforePoint = 0, leadingZeros = 0;
+    bool point = false, nonzero = false;
+    std::size_t i = 0;
+    for (; i < number.size() && (number[i] == '.' || (number[i] >= '0' && number[i] <= '9')); ++i) {
+        if (number[i] == '.') {
+            point = true;
+            continue;
+        }
+        nonzero = nonzero || number[i] != '0';
+        if (!point)
+            ++digitsBeforePoint;
+        if (!nonzero)
+            ++leadingZeros;
+    }
+    long long exponent = 0;
+    if (i + 1 < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        const bool negative = number[i + 1] == '-';
+        for (i += number[i + 1] == '-' || number[i + 1] == '+' ? 2 : 1;
+             i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
+            exponent = std::min(exponent * 10 + (number[i] - '0'), 1'000'000'000LL);
+        exponent = negative ? -exponent : exponent;
+    }
+    return digitsBeforePoint - leadingZeros + exponent > 0;
+}
+
+// What strtod gives for `text`, but correctly rounded everywhere: the C
+// library's leading blanks and sign, then std::from_chars for the number.
+// (The C library of Windows does not round every number correctly, so
+// strtod itself is no reference there.)
+double ReferenceReal(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        return 0.0; // a second sign: no number
+    double value = 0.0;
+    const std::string_view number = text.substr(i);
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error == std::errc::invalid_argument)
+        return 0.0;
+    if (error == std::errc::result_out_of_range)
+        value = Overflows(number) ? kInf : 0.0;
+    return negative ? -value : value;
+}
 
 struct RealCase {
     const char* name;
@@ -84,7 +141,7 @@ TEST(ReadReal, KeepsTheSignOfZeroAndUnderflow)
 // Texts built from the bytes a decimal number is made of, with junk between,
 // so that every way a number can stop early is met. Without "inf", "nan" and
 // "0x" (which strtod reads further than the data files allow) the result must
-// be strtod's, bit for bit.
+// be strtod's, correctly rounded, bit for bit.
 TEST(ReadReal, AgreesWithStrtodOnRandomDecimalTexts)
 {
     static const char alphabet[] = "0123456789012345678901234567890123456789..eE+-  \tq,";
@@ -96,7 +153,7 @@ TEST(ReadReal, AgreesWithStrtodOnRandomDecimalTexts)
         const int size = length(random);
         for (int k = 0; k < size; ++k)
             text.push_back(alphabet[pick(random)]);
-        const double expected = std::strtod(text.c_str(), nullptr);
+        const double expected = ReferenceReal(text);
         const double value = ReadReal(text);
         ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << "«" << text << "»";
     }
@@ -125,7 +182,7 @@ TEST(ReadReal, AgreesWithStrtodOnWellFormedNumbers)
             text.push_back('E');
             text += std::to_string(exponent(random));
         }
-        const double expected = std::strtod(text.c_str(), nullptr);
+        const double expected = ReferenceReal(text);
         const double value = ReadReal(text);
         ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << "«" << text << "»";
     }

@@ -65,8 +65,8 @@ TEST(OutputNameTest, RecognisesTheSourceByTextAndByIdentity)
     test::WriteFileBytes(dir / "other.csv", "1CH\r\n");
     fs::create_directory(dir / "sub");
     fs::create_hard_link(source, dir / "hard.csv");
-    fs::create_symlink(source, dir / "soft.csv");
-    fs::create_directory_symlink(dir.path(), dir / "linked");
+    fs::path withDotSegments = dir.path();
+    withDotSegments += "/SUB/../Data.csv";
 
     CurrentFolder here(dir.path());
     const struct {
@@ -76,13 +76,11 @@ TEST(OutputNameTest, RecognisesTheSourceByTextAndByIdentity)
     } cases[] = {
         { "same text", source, true },
         { "other ascii case", dir / "DATA.CSV", true },
-        { "dot segments after a missing folder", fs::path(dir.path().native() + "/SUB/../Data.csv"), true },
+        { "dot segments after a missing folder", withDotSegments, true },
         { "relative name", "Data.csv", true },
         { "dot segments", dir / "sub" / ".." / "Data.csv", true },
         { "relative with dot", fs::path("./Data.csv"), true },
         { "hard link", dir / "hard.csv", true },
-        { "symbolic link", dir / "soft.csv", true },
-        { "through a linked folder", dir / "linked" / "Data.csv", true },
         { "another file", dir / "other.csv", false },
         { "a new name", dir / "new.csv", false },
         { "same name in another folder", dir / "sub" / "Data.csv", false },
@@ -92,6 +90,24 @@ TEST(OutputNameTest, RecognisesTheSourceByTextAndByIdentity)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(NamesSourceFile(c.output, source), c.same);
     }
+}
+
+TEST(OutputNameTest, RecognisesTheSourceThroughSymbolicLinks)
+{
+    if (!test::kCanMakeSymbolicLinks)
+        GTEST_SKIP() << test::kNoSymbolicLinks;
+    test::TempDir dir;
+    const fs::path source = dir / "Data.csv";
+    test::WriteFileBytes(source, "1CH\r\n");
+    test::WriteFileBytes(dir / "other.csv", "1CH\r\n");
+    fs::create_symlink(source, dir / "soft.csv");
+    fs::create_symlink(dir / "other.csv", dir / "other-link.csv");
+    fs::create_directory_symlink(dir.path(), dir / "linked");
+
+    EXPECT_TRUE(NamesSourceFile(dir / "soft.csv", source));
+    EXPECT_TRUE(NamesSourceFile(dir / "linked" / "Data.csv", source));
+    EXPECT_TRUE(NamesSourceFile(dir / "linked" / "soft.csv", source));
+    EXPECT_FALSE(NamesSourceFile(dir / "other-link.csv", source));
 }
 
 TEST(OutputNameTest, ResolvesTheExtensionBeforeRefusingTheSource)

@@ -14,13 +14,6 @@
 #include <utility>
 #include <vector>
 
-#ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace quillon {
 namespace {
 
@@ -147,9 +140,13 @@ TEST(SelectedExportTest, RefusesToWriteOverItsSource)
     const std::string bytes = "1CH,2CH\r\nA,B\r\nm,n\r\nu,v\r\n1,2\r\n";
     test::WriteFileBytes(source, bytes);
     fs::create_hard_link(source, dir / "hard.csv");
-    fs::create_symlink(source, dir / "soft.csv");
-    const fs::path outputs[]
-        = { dir / "DATA.CSV", dir / "hard.csv", dir / "soft.csv", dir / "." / "Data.csv" };
+    std::vector<fs::path> outputs = { dir / "DATA.CSV", dir / "hard.csv", dir / "." / "Data.csv" };
+    Names entries = { "Data.csv", "hard.csv" };
+    if (test::kCanMakeSymbolicLinks) {
+        fs::create_symlink(source, dir / "soft.csv");
+        outputs.push_back(dir / "soft.csv");
+        entries.push_back("soft.csv");
+    }
     for (const fs::path& output : outputs) {
         SCOPED_TRACE(output.string());
         const ExportResult result
@@ -158,7 +155,7 @@ TEST(SelectedExportTest, RefusesToWriteOverItsSource)
         EXPECT_EQ(result.message, messages::SourceOverwrite());
         EXPECT_EQ(test::ReadFileBytes(source), bytes);
     }
-    EXPECT_EQ(dir.Entries(), (Names { "Data.csv", "hard.csv", "soft.csv" }));
+    EXPECT_EQ(dir.Entries(), entries);
 }
 
 TEST(SelectedExportTest, AnUnreadableSourceCreatesNothing)
@@ -181,20 +178,6 @@ TEST(SelectedExportTest, AnUnreadableSourceCreatesNothing)
     EXPECT_EQ(messages::SourceReadFailed(dir / "missing.csv").text,
         "元ファイルを読み込むことができません　　　\n" + messages::DisplayPath(dir / "missing.csv"));
 }
-
-#ifndef _WIN32
-TEST(SelectedExportTest, APipeAsSourceIsRefusedWithoutWaiting)
-{
-    // Opening a pipe for reading would wait for a writer that never comes.
-    test::TempDir dir;
-    ASSERT_EQ(::mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
-    const ExportResult result
-        = ExportSelectedChannels(dir / "pipe.csv", Marked(1, { 1 }), OutputTarget::File(dir / "out.csv"));
-    EXPECT_EQ(result.status, ExportStatus::Refused);
-    EXPECT_EQ(result.message, messages::SourceReadFailed(dir / "pipe.csv"));
-    EXPECT_EQ(dir.Entries(), Names { "pipe.csv" });
-}
-#endif
 
 TEST(SelectedExportTest, AnOutputThatCannotBeCreatedIsReported)
 {
@@ -249,46 +232,6 @@ TEST(SelectedExportTest, ReportsProgressForEveryBlock)
     EXPECT_EQ(reports, expected);
 }
 
-TEST(SelectedExportTest, WritesToADevice)
-{
-#ifndef _WIN32
-    test::TempDir dir;
-    test::WriteFileBytes(dir / "source.csv", "1CH\r\nA\r\n");
-    const ExportResult result
-        = ExportSelectedChannels(dir / "source.csv", Marked(1, { 1 }), OutputTarget::File("/dev/null"));
-    EXPECT_EQ(result.status, ExportStatus::Done);
-    EXPECT_EQ(dir.Entries(), Names { "source.csv" });
-#endif
-}
-
-#ifndef _WIN32
-TEST(SelectedExportTest, AFullDiskKeepsTheExistingOutputAndLeavesNoTemporary)
-{
-    test::TempDir dir;
-    std::string source = "1CH,2CH\r\nA,B\r\nm,n\r\nu,v\r\n";
-    while (source.size() < 3 * 1024 * 1024)
-        source += "123.456,789.012\r\n";
-    test::WriteFileBytes(dir / "source.csv", source);
-    test::WriteFileBytes(dir / "out.csv", "old\r\n");
-    ExportResult result;
-    {
-        rlimit saved {};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = 100000;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        result = ExportSelectedChannels(
-            dir / "source.csv", Marked(2, { 1, 2 }), OutputTarget::File(dir / "out.csv"));
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-    }
-    EXPECT_EQ(result.status, ExportStatus::Refused);
-    EXPECT_EQ(result.message, messages::OutputWriteFailed(dir / "out.csv"));
-    EXPECT_EQ(test::ReadFileBytes(dir / "out.csv"), "old\r\n");
-    EXPECT_EQ(dir.Entries(), (Names { "out.csv", "source.csv" }));
-}
-#endif
 
 TEST(SelectedExportTest, CarriageReturnsAndLineEndsAtEveryWindowPosition)
 {

@@ -2,11 +2,15 @@
 // mounted over a folder, in a mount namespace of this test process alone (and
 // of the programs it starts), so nothing else on the machine sees it. The
 // tests run as root in CI, where file permissions cannot make a write fail;
-// where mounting is not allowed, Mounted() is false and Problem() says why.
+// where mounting is not allowed (and on Windows, which has neither mount
+// namespaces nor memory file systems), Mounted() is false and Problem() says
+// why.
 #pragma once
 
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/mount.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +24,10 @@ public:
     explicit FullDisk(const std::filesystem::path& folder, const char* size = "16k")
         : folder_(folder)
     {
+#ifdef _WIN32
+        (void)size;
+        problem_ = "Windows has no mount namespaces to make a small full disk in";
+#else
         if (unshare(CLONE_NEWNS) != 0) {
             problem_ = std::string("cannot make a private mount namespace: ") + std::strerror(errno);
             return;
@@ -35,11 +43,14 @@ public:
             return;
         }
         mounted_ = true;
+#endif
     }
     ~FullDisk()
     {
+#ifndef _WIN32
         if (mounted_)
             umount2(folder_.c_str(), MNT_DETACH);
+#endif
     }
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;

@@ -44,6 +44,16 @@ inline std::vector<std::string> FolderEntries(const std::filesystem::path& folde
     return names;
 }
 
+// Tests of symbolic links skip where the build cannot make one: mingw's
+// library does not implement std::filesystem::create_symlink on Windows
+// (where making a link also needs a privilege or the developer mode).
+#ifdef _WIN32
+inline constexpr bool kCanMakeSymbolicLinks = false;
+#else
+inline constexpr bool kCanMakeSymbolicLinks = true;
+#endif
+inline constexpr const char* kNoSymbolicLinks = "this build cannot make symbolic links (mingw on Windows)";
+
 // A fresh, empty folder under the system's temporary folder, removed with
 // everything in it when the object goes.
 class TempDir {
