@@ -80,8 +80,9 @@ inline void AppendQuotedArgument(std::wstring& line, const std::wstring& argumen
     line += L'"';
 }
 
-// The arguments are UTF-8 texts, as the tests' paths give them
-// (std::filesystem::path's narrow form is UTF-8 with this library).
+// The arguments are UTF-8 texts, as path::string() gives them with mingw's
+// library; a path made from a narrow string would take it in the C
+// library's locale instead, so they are read as UTF-8 explicitly.
 inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions& options = {})
 {
     if (options.addressSpaceBytes != 0)
@@ -96,7 +97,8 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
     AppendQuotedArgument(line, program.native());
     for (const std::string& argument : arguments) {
         line += L' ';
-        AppendQuotedArgument(line, std::filesystem::path(argument).native());
+        const std::u8string utf8(argument.begin(), argument.end());
+        AppendQuotedArgument(line, std::filesystem::path(utf8).native());
     }
 
     SECURITY_ATTRIBUTES inherited { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
