@@ -3,6 +3,7 @@
 #include "ChannelList.h"
 #include "ChannelSelection.h"
 #include "Configuration.h"
+#include "Console.h"
 #include "ConvertedExport.h"
 #include "Cp932.h"
 #include "DataFile.h"
@@ -147,7 +148,7 @@ std::string Help()
 
 void Write(std::FILE* stream, std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stream);
+    WriteText(stream, text);
 }
 
 int UsageError(const std::string& problem)

@@ -6,26 +6,28 @@
 #include <vector>
 
 #ifdef _WIN32
+#include "Wildcards.h"
+
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 // Windows hands the arguments over as UTF-16: the paths keep them whole (a
 // narrow string would lose what the ANSI code page cannot hold), the texts
 // are their UTF-8 form. Exports to "-" write code page 932 bytes unchanged,
-// so standard output is switched to binary (no LF to CR LF translation), and
-// the console shows the UTF-8 listings and messages.
+// so standard output is switched to binary (no LF to CR LF translation); a
+// console gets its text as UTF-16 (Console.cpp). Windows shells leave "*.csv"
+// to the program, so wildcards are expanded here, ignoring letter case as
+// the file system does.
 int wmain(int argc, wchar_t** argv)
 {
     _setmode(_fileno(stdout), _O_BINARY);
-    SetConsoleOutputCP(CP_UTF8);
     std::vector<quillon::cli::Argument> arguments;
     for (int i = 1; i < argc; ++i) {
         std::filesystem::path path(argv[i]);
         const std::u8string utf8 = path.u8string();
         arguments.push_back({ std::string(utf8.begin(), utf8.end()), std::move(path) });
     }
-    return quillon::cli::RunCommandLine(arguments);
+    return quillon::cli::RunCommandLine(quillon::cli::ExpandWildcards(arguments, true));
 }
 #else
 // On POSIX the argument's bytes are the file name, whatever their encoding.
