@@ -11,12 +11,16 @@ written as indexed PNGs. The shapes are given in the coordinates of the
 same drawing at four times the scale, with rounder circles and finer lines.
 
 Plain Python (zlib and struct); run it from anywhere:
-    python3 resources/make-pictures.py
+    python3 resources/make-pictures.py           picture.png and icon.png here
+    python3 resources/make-pictures.py --icons   also the desktop icons of the
+                                                 packages, in the hicolor sizes,
+                                                 under packaging/icons/
 """
 
 import math
 import os
 import struct
+import sys
 import zlib
 
 # The classic sixteen colours, in their usual order.
@@ -195,10 +199,22 @@ def write_png(path, rows):
         out.write(png)
 
 
+# The sizes desktops look for in the hicolor icon theme.
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     write_png(os.path.join(here, "picture.png"), render(32, fine=False))
     write_png(os.path.join(here, "icon.png"), render(128, fine=True, transparent_outside=True))
+    if "--icons" in sys.argv[1:]:
+        themes = os.path.join(os.path.dirname(here), "packaging", "icons", "hicolor")
+        for size in ICON_SIZES:
+            folder = os.path.join(themes, f"{size}x{size}", "apps")
+            os.makedirs(folder, exist_ok=True)
+            # The small sizes take the plain drawing: fine lines vanish there.
+            rows = render(size, fine=size >= 64, transparent_outside=True)
+            write_png(os.path.join(folder, "quillon.png"), rows)
 
 
 if __name__ == "__main__":
