@@ -6,9 +6,15 @@ include(GNUInstallDirs)
 
 set(QUILLON_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
 
+# On Windows the programs sit at the top of the unpacked folder.
+if(WIN32)
+  set(QUILLON_BINDIR .)
+else()
+  set(QUILLON_BINDIR ${CMAKE_INSTALL_BINDIR})
+endif()
 foreach(program IN ITEMS quillon-cli quillon)
   if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS ${program} RUNTIME DESTINATION ${QUILLON_BINDIR})
   endif()
 endforeach()
 
