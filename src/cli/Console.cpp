@@ -1,14 +1,9 @@
 #include "Console.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+#include "WindowsHeaders.h"
+
 #include <io.h>
-#include <windows.h>
 #endif
 
 #include <algorithm>

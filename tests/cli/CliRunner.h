@@ -7,13 +7,7 @@
 #include "TestSupport.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "WindowsHeaders.h"
 #else
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -29,6 +23,14 @@
 #include <vector>
 
 namespace quillon::test {
+
+// A file name given as UTF-8 text, as the tests write Japanese names. (A
+// path made from a narrow string takes it in the C library's locale on
+// Windows, while path::string() there gives UTF-8.)
+inline std::filesystem::path Utf8Path(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 struct CliRun {
     int exitCode = -1; // -1 when the program did not exit normally (a crash)
@@ -81,8 +83,7 @@ inline void AppendQuotedArgument(std::wstring& line, const std::wstring& argumen
 }
 
 // The arguments are UTF-8 texts, as path::string() gives them with mingw's
-// library; a path made from a narrow string would take it in the C
-// library's locale instead, so they are read as UTF-8 explicitly.
+// library.
 inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions& options = {})
 {
     if (options.addressSpaceBytes != 0)
@@ -97,8 +98,7 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
     AppendQuotedArgument(line, program.native());
     for (const std::string& argument : arguments) {
         line += L' ';
-        const std::u8string utf8(argument.begin(), argument.end());
-        AppendQuotedArgument(line, std::filesystem::path(utf8).native());
+        AppendQuotedArgument(line, Utf8Path(argument).native());
     }
 
     SECURITY_ATTRIBUTES inherited { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };

@@ -72,7 +72,8 @@ TEST_P(CliExtractName, AppendsCsvOnlyWhenTheNameHasNoExtension)
     const CliRun run
         = RunCli({ "extract", source().string(), GetParam().chosen, "2,5" }, InFolder(folder_.path()));
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFileBytes(folder_ / GetParam().written), ReadFileBytes(CliFixture("six-channels-2-5.csv")));
+    EXPECT_EQ(ReadFileBytes(folder_ / Utf8Path(GetParam().written)),
+        ReadFileBytes(CliFixture("six-channels-2-5.csv")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliExtractName,
