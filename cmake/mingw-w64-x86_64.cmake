@@ -25,7 +25,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # One self-contained .exe each: the C++ runtime and winpthreads linked in, so
 # that only KERNEL32 and msvcrt are imported and no DLL has to travel along.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Qt for Windows and the window program built against it share the runtime
+# DLLs instead (QUILLON_WINDOWS_SHARED_RUNTIME, set by
+# scripts/build-windows --window).
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUILLON_WINDOWS_SHARED_RUNTIME)
+if(NOT QUILLON_WINDOWS_SHARED_RUNTIME)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()
 
 # ctest and gtest_discover_tests run the .exe files through Wine, in a Wine
 # prefix of the build folder's own (scripts/build-windows makes it before the
