@@ -30,6 +30,7 @@ struct CliOptions {
     std::filesystem::path standardOutput; // empty: captured; otherwise e.g. /dev/full
     bool closedStandardOutput = false; // as "cmd >&-" leaves it
     rlim_t addressSpaceBytes = 0; // a limit on the program's address space; 0: none
+    rlim_t fileSizeBytes = 0; // a limit on the size of files it writes (ulimit -f); 0: none
 };
 
 inline CliOptions InFolder(const std::filesystem::path& folder)
@@ -77,6 +78,9 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
         const rlimit limit { options.addressSpaceBytes, options.addressSpaceBytes };
         if (options.addressSpaceBytes != 0 && setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(127);
+        const rlimit fileSize { options.fileSizeBytes, options.fileSizeBytes };
+        if (options.fileSizeBytes != 0 && setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+            _exit(127);
         if (!folder.empty() && chdir(folder.c_str()) != 0)
             _exit(127);
         execv(program.c_str(), argv.data());
@@ -95,6 +99,31 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
         run.out = ReadFileBytes(outPath);
     run.err = ReadFileBytes(errPath);
     return run;
+}
+
+// Starts quillon-cli without waiting for it, standard output going to
+// `standardOutput` (a descriptor the child takes over) and standard error to
+// /dev/null; for tests that act on the running program. The process id.
+inline pid_t StartCli(const std::vector<std::string>& arguments, int standardOutput)
+{
+    const std::string program = QUILLON_CLI;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int err = open("/dev/null", O_WRONLY);
+        if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(standardOutput, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return child;
 }
 
 inline std::filesystem::path CliFixture(const std::string& name)

@@ -12,14 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
+#include <fcntl.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,9 +191,64 @@ TEST_F(CliFaults, SourceGoneOrAFolderIsRefusedBeforeAnythingIsWritten)
     }
 }
 
+// Waits for the child `pid` to reach a state, looking every few
+// milliseconds for at most ten seconds; false when it never did (or ended).
+bool WaitFor(pid_t pid, const std::function<bool()>& reached)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (reached())
+            return true;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != 0)
+            return false;
+        usleep(5000);
+    }
+    return false;
+}
+
+// What the kernel says the process waits in, e.g. "pipe_write".
+std::string WaitChannel(pid_t pid)
+{
+    std::string text;
+    try {
+        text = ReadFileBytes("/proc/" + std::to_string(pid) + "/wchan");
+    } catch (const std::exception&) {
+    }
+    return text;
+}
+
+// True when the process has a file of `folder` open (a new output being
+// written, named or not).
+bool HasFileOpenIn(pid_t pid, const fs::path& folder)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        if (!error && target.native().rfind(folder.native() + "/", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The status the child ended with; a child still running after ten seconds
+// is killed and reported as a failure.
+int WaitForEnd(pid_t pid)
+{
+    int status = 0;
+    for (int i = 0; i < 2000; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        usleep(5000);
+    }
+    ADD_FAILURE() << "the command was still running ten seconds after the signal";
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return status;
+}
+
 // A long command stopped from outside (Ctrl-C in the terminal, a kill from a
-// batch system) must not leave its temporary file in the user's folder; the
-// earlier output stays as it was.
+// batch system) must not leave its new file in the user's folder, and ends
+// by the signal; the earlier output stays as it was.
 TEST_F(CliFaults, InterruptedCommandLeavesNoTemporaryFile)
 {
     // Big enough that the command is still writing when the signal arrives.
@@ -203,40 +259,84 @@ TEST_F(CliFaults, InterruptedCommandLeavesNoTemporaryFile)
             TempDir outputs;
             const fs::path output = outputs / "out.csv";
             WriteFileBytes(output, kOldOutput);
-
-            const int watch = inotify_init1(IN_CLOEXEC);
-            ASSERT_GE(watch, 0);
-            ASSERT_GE(inotify_add_watch(watch, outputs.path().c_str(), IN_CREATE), 0);
-
-            const std::string program = QUILLON_CLI;
-            std::vector<std::string> arguments = Arguments(command, output);
-            std::vector<char*> argv { const_cast<char*>(program.c_str()) };
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                execv(program.c_str(), argv.data());
-                _exit(127);
-            }
-
-            // The temporary file appearing means the command is writing.
-            pollfd ready { watch, POLLIN, 0 };
-            const bool created = poll(&ready, 1, 60000) == 1;
-            close(watch);
-            int status = 0;
-            const bool stillRunning = waitpid(child, &status, WNOHANG) == 0;
-            if (stillRunning)
-                kill(child, signal);
-            waitpid(child, &status, 0);
-            if (!created || !stillRunning)
+            const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            const pid_t child = StartCli(Arguments(command, output), devNull);
+            close(devNull);
+            const bool writing = WaitFor(child, [&] { return HasFileOpenIn(child, outputs.path()); });
+            kill(child, signal);
+            const int status = WaitForEnd(child);
+            if (!writing && WIFEXITED(status) && WEXITSTATUS(status) == 0)
                 GTEST_SKIP() << "the command ended before it could be interrupted";
-
-            EXPECT_EQ(ReadFileBytes(output), kOldOutput);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+            EXPECT_TRUE(ReadFileBytes(output) == kOldOutput);
             EXPECT_EQ(outputs.Entries(), std::vector<std::string> { "out.csv" });
-            EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
+    }
+}
+
+// Ctrl-C or a kill while the command waits on its output, a pipe without a
+// reader or a full one, ends it at once by that signal, not when (if ever)
+// the reader comes.
+TEST_F(CliFaults, StopEndsACommandWaitingOnItsOutput)
+{
+    WriteFileBytes(source(), DataFile(100000));
+    const fs::path fifo = folder_ / "pipe.csv";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Wait {
+        const char* name;
+        bool standardOutput; // a full pipe as standard output; else the FIFO as OUTPUT
+        std::vector<std::string> channels; // what the kernel calls the wait
+    };
+    const Wait waits[] = {
+        { "a pipe without a reader as OUTPUT", false, { "wait_for_partner", "fifo_open" } },
+        { "a full pipe as standard output", true, { "pipe_write" } },
+    };
+    for (const Wait& wait : waits) {
+        for (const int signal : { SIGINT, SIGTERM }) {
+            for (const Command& command : kCommands) {
+                SCOPED_TRACE(
+                    std::string(command.name) + " to " + wait.name + ", signal " + std::to_string(signal));
+                int pipeEnds[2];
+                ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+                const pid_t child
+                    = StartCli(Arguments(command, wait.standardOutput ? fs::path("-") : fifo), pipeEnds[1]);
+                close(pipeEnds[1]);
+                const bool waiting = WaitFor(child, [&] {
+                    const std::string channel = WaitChannel(child);
+                    for (const std::string& name : wait.channels) {
+                        if (channel.find(name) != std::string::npos)
+                            return true;
+                    }
+                    return false;
+                });
+                kill(child, signal);
+                const int status = WaitForEnd(child);
+                close(pipeEnds[0]);
+                if (!waiting)
+                    GTEST_SKIP() << "cannot see the command wait (no /proc/PID/wchan?)";
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+                EXPECT_TRUE(fs::is_fifo(fifo));
+            }
+        }
+    }
+}
+
+// A file-size limit (ulimit -f) smaller than the output is a failed write:
+// the message, exit status 1, the earlier output kept and nothing left.
+TEST_F(CliFaults, FileSizeLimitIsAFailedWrite)
+{
+    CliOptions limited;
+    limited.fileSizeBytes = 8192;
+    TempDir outputs;
+    const fs::path output = outputs / "out.csv";
+    for (const Command& command : kCommands) {
+        SCOPED_TRACE(command.name);
+        WriteFileBytes(output, kOldOutput);
+        const CliRun run = RunCli(Arguments(command, output), limited);
+        EXPECT_EQ(run.signal, 0);
+        ExpectRefused(run, messages::OutputWriteFailed(output));
+        EXPECT_EQ(ReadFileBytes(output), kOldOutput);
+        EXPECT_EQ(outputs.Entries(), std::vector<std::string> { "out.csv" });
     }
 }
 
