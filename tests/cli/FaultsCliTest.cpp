@@ -342,9 +342,10 @@ TEST_F(CliFaults, FileSizeLimitIsAFailedWrite)
 
 // A file of gigabytes without a line feed (a disk image, a file of zero
 // bytes picked by mistake) is one line to the line reader. Reading it must
-// end in a refusal when memory runs out, never in an uncaught exception. The
-// command runs with its address space limited to 256 MiB and meets a line of
-// 1 GiB; the files are sparse and cost no disk.
+// end in a refusal when memory runs out, never in an uncaught exception, and
+// where only the start of each field is used (the channel list), in a
+// result. The command runs with its address space limited to 256 MiB and
+// meets a line of 1 GiB; the files are sparse and cost no disk.
 TEST_F(CliFaults, LineLargerThanMemoryIsRefusedNotACrash)
 {
 #ifdef QUILLON_SHADOW_MEMORY_SANITIZER
@@ -368,7 +369,6 @@ TEST_F(CliFaults, LineLargerThanMemoryIsRefusedNotACrash)
     };
     const fs::path output = folder_ / "out.csv";
     const Case cases[] = {
-        { { "channels", huge.string() }, messages::DataFileOpenFailed(huge) },
         { { "formulas", hugeConfig.string(), source().string() },
             messages::ConfigurationOpenFailed(hugeConfig) },
         { { "convert", (folder_ / "config.txt").string(), hugeData.string(), output.string() },
@@ -383,6 +383,13 @@ TEST_F(CliFaults, LineLargerThanMemoryIsRefusedNotACrash)
         EXPECT_EQ(run.err, c.message.text + "\n");
         EXPECT_FALSE(fs::exists(output));
     }
+
+    // The header reader keeps memory bounded: the one "label" of the file
+    // of zero bytes is listed, cut to 1024 bytes.
+    limited.standardOutput.clear();
+    const CliRun listed = RunCli({ "channels", huge.string() }, limited);
+    EXPECT_EQ(listed.exitCode, 0) << "ended by signal " << listed.signal;
+    EXPECT_EQ(listed.out, "   1\t" + std::string(1024, '\0') + "\t\t\t\n");
 #endif
 }
 
