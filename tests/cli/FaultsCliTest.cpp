@@ -16,10 +16,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -319,6 +321,92 @@ TEST_F(CliFaults, StopEndsACommandWaitingOnItsOutput)
             }
         }
     }
+}
+
+// The commit point is the rename of the new file over the old one. A signal
+// that comes before it, while the new file is synced, cancels: the program
+// ends by the signal and the old output stays. One that comes right after
+// it is too late: the command reports success with the new output in place.
+// strace holds the command inside the system call while the signal is sent.
+TEST_F(CliFaults, SignalBeforeTheCommitPointCancelsAndAfterItIsTooLate)
+{
+#if defined(__linux__) && defined(SYS_fsync) && defined(SYS_renameat)
+    const fs::path strace = "/usr/bin/strace";
+    if (!fs::exists(strace))
+        GTEST_SKIP() << "strace is not installed";
+    struct Moment {
+        const char* name;
+        const char* call;
+        const char* delay;
+        long number;
+        bool cancels;
+    };
+    const Moment moments[] = {
+        { "while the new file is synced", "fsync", "delay_enter", SYS_fsync, true },
+        { "right after the rename", "renameat", "delay_exit", SYS_renameat, false },
+    };
+    for (const Moment& moment : moments) {
+        for (const Command& command : kCommands) {
+            SCOPED_TRACE(std::string(command.name) + ", signal " + moment.name);
+            TempDir outputs;
+            const fs::path output = outputs / "out.csv";
+            WriteFileBytes(output, kOldOutput);
+            std::vector<std::string> arguments = { strace.string(), "-f", "-o", "/dev/null", "-e",
+                std::string("trace=") + moment.call, "-e",
+                std::string("inject=") + moment.call + ":" + moment.delay + "=1000000:when=1", QUILLON_CLI };
+            for (const std::string& argument : Arguments(command, output))
+                arguments.push_back(argument);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            const pid_t tracer = fork();
+            ASSERT_GE(tracer, 0);
+            if (tracer == 0) {
+                const int devNull = open("/dev/null", O_RDWR);
+                dup2(devNull, 0), dup2(devNull, 1), dup2(devNull, 2);
+                execv(argv[0], argv.data());
+                _exit(127);
+            }
+            // The command is the tracer's child; it is held in the call.
+            pid_t traced = 0;
+            const bool held = WaitFor(tracer, [&] {
+                std::string children;
+                try {
+                    children = ReadFileBytes(
+                        "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children");
+                } catch (const std::exception&) {
+                    return false;
+                }
+                traced = static_cast<pid_t>(std::atol(children.c_str()));
+                std::string call;
+                try {
+                    call = ReadFileBytes("/proc/" + std::to_string(traced) + "/syscall");
+                } catch (const std::exception&) {
+                    return false;
+                }
+                return traced > 0 && std::atol(call.c_str()) == moment.number;
+            });
+            if (held)
+                kill(traced, SIGTERM);
+            const int status = WaitForEnd(tracer);
+            if (!held)
+                GTEST_SKIP() << "cannot hold the command in " << moment.call << " (strace not permitted?)";
+            if (moment.cancels) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+                EXPECT_TRUE(ReadFileBytes(output) == kOldOutput);
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+                const std::string written = ReadFileBytes(output);
+                EXPECT_EQ(
+                    FirstLine(written), std::string(command.name) == "extract" ? "1CH,3CH\r" : "1CH,2CH\r");
+            }
+            EXPECT_EQ(outputs.Entries(), std::vector<std::string> { "out.csv" });
+        }
+    }
+#else
+    GTEST_SKIP() << "needs Linux system call numbers";
+#endif
 }
 
 // A file-size limit (ulimit -f) smaller than the output is a failed write:
