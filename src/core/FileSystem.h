@@ -43,10 +43,6 @@ bool StillTheSameFile(std::FILE* file, const std::filesystem::path& path, const 
 // file number), as "cmd SOURCE - >> SOURCE" makes it.
 bool StandardOutputIsFile(const std::filesystem::path& path);
 
-// The smallest read block an export uses, whatever size a file gave at
-// opening: files of /proc and the like say 0 and still hold bytes.
-constexpr std::size_t kMinimumReadBlock = 64 * 1024;
-
 // Why an output could not be opened.
 enum class OpenProblem {
     None,

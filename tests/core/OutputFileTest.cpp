@@ -1,4 +1,5 @@
 #include "OutputFile.h"
+#include "Sanitizers.h"
 #include "StopRequest.h"
 #include "TestFiles.h"
 
@@ -6,6 +7,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -458,6 +460,48 @@ TEST(OutputFileTest, DanglingLinkCreatesItsTarget)
     EXPECT_EQ(out.Failure(), OutputFailure::Write);
     EXPECT_EQ(dir.Entries(), (Names { "link.csv", "nowhere.csv", "real" }));
     EXPECT_TRUE(fs::is_symlink(dir / "nowhere.csv"));
+}
+
+// Short of memory, the output takes its buffer before it creates anything:
+// the failure names memory and the folder stays as it was. The child runs
+// with an address space that leaves no room for the buffer.
+TEST(OutputFileTest, ShortOfMemoryCreatesNothing)
+{
+#ifdef QUILLON_SHADOW_MEMORY_SANITIZER
+    GTEST_SKIP() << "an address-space limit cannot be set under this sanitizer";
+#else
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "out.csv", "old");
+    const fs::path output = dir / "out.csv";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The pages in use now, and a quarter of the buffer's size on top.
+        std::size_t pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%zu", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        if (pages == 0)
+            ::_exit(3);
+        const rlim_t bytes = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + 256 * 1024;
+        const rlimit limit { bytes, bytes };
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(3);
+        OutputFile out;
+        const bool opened = out.Open(OutputTarget::File(output));
+        ::_exit(!opened && out.Failure() == OutputFailure::Memory ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "cannot limit the address space here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(dir.Entries(), Names { "out.csv" });
+    EXPECT_EQ(test::ReadFileBytes(output), "old");
+#endif
 }
 
 TEST(OutputFileTest, WritesDevicesInPlace)
