@@ -68,6 +68,17 @@ OutputHandle::~OutputHandle()
     Discard();
 }
 
+bool OutputHandle::PassCommitPoint()
+{
+    // A stop that came before the commit point cancels; after it, the new
+    // file goes in place whatever arrives.
+    if (stop::PassCommitPoint())
+        return true;
+    stopped_ = true;
+    Discard();
+    return false;
+}
+
 #ifdef _WIN32
 
 std::FILE* OpenRegularFileForReading(const std::filesystem::path& path, std::uint64_t& size)
@@ -210,11 +221,8 @@ bool OutputHandle::Commit()
         Discard();
         return false;
     }
-    if (!stop::PassCommitPoint()) {
-        stopped_ = true;
-        Discard();
+    if (!PassCommitPoint())
         return false;
-    }
     if (!replaces_) {
         Close();
         return true;
@@ -527,13 +535,8 @@ bool OutputHandle::Commit()
         Discard();
         return false;
     }
-    // The commit point: a stop that came before it cancels; after it, the
-    // new file goes in place whatever arrives.
-    if (!stop::PassCommitPoint()) {
-        stopped_ = true;
-        Discard();
+    if (!PassCommitPoint())
         return false;
-    }
     if (!replaces_) {
         Close();
         return true;

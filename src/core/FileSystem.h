@@ -94,6 +94,8 @@ public:
     bool Unnamed() const { return unnamed_; }
 
 private:
+    // False, with the new file discarded, when a stop came first.
+    bool PassCommitPoint();
     void Close();
 
     int descriptor_ = -1;

@@ -47,6 +47,18 @@ inline CliOptions WithStandardOutput(const std::filesystem::path& file)
     return options;
 }
 
+// The argument vector of an exec of `program`, pointing into the strings
+// given, which must outlive it; made before fork, as little may be done after.
+inline std::vector<char*> ExecArguments(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
 inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions& options = {})
 {
     TempDir capture;
@@ -58,11 +70,7 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
 
     // Everything the child needs is prepared before fork: after it, only
     // calls that are safe in a forked child.
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ExecArguments(program, arguments);
 
     const pid_t child = fork();
     if (child < 0)
@@ -107,11 +115,7 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
 inline pid_t StartCli(const std::vector<std::string>& arguments, int standardOutput)
 {
     const std::string program = QUILLON_CLI;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ExecArguments(program, arguments);
     const pid_t child = fork();
     if (child < 0)
         throw std::runtime_error("fork failed");

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,19 +156,33 @@ TEST(OutputFileTest, NewFilesGetTheUsualModeAndReplacedFilesKeepTheirs)
     EXPECT_EQ(ModeOf(dir / "kept.csv"), 0640u);
 }
 
-TEST(OutputFileTest, ReplacesTheFileBehindASymbolicLinkAndKeepsTheLink)
+// A link is followed: the file it points to is replaced, or created where it
+// does not exist yet, and the link stays; where the folder it points into is
+// missing, the output is refused and nothing is created.
+TEST(OutputFileTest, ReplacesOrCreatesTheFileBehindASymbolicLinkAndKeepsTheLink)
 {
-    test::TempDir dir;
-    fs::create_directory(dir / "real");
-    test::WriteFileBytes(dir / "real" / "out.csv", "old");
-    fs::create_symlink(dir / "real" / "out.csv", dir / "link.csv");
-    OutputFile out;
-    ASSERT_TRUE(out.Open(OutputTarget::File(dir / "link.csv")));
-    ASSERT_TRUE(out.Write("new"));
-    ASSERT_TRUE(out.Commit());
-    EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
-    EXPECT_EQ(test::ReadFileBytes(dir / "real" / "out.csv"), "new");
-    EXPECT_EQ(dir.Entries(), (Names { "link.csv", "real" }));
+    for (const bool existing : { true, false }) {
+        SCOPED_TRACE(existing ? "the file exists" : "a dangling link");
+        test::TempDir dir;
+        fs::create_directory(dir / "real");
+        if (existing)
+            test::WriteFileBytes(dir / "real" / "out.csv", "old");
+        fs::create_symlink("real/out.csv", dir / "link.csv");
+        fs::create_symlink(dir / "missing" / "out.csv", dir / "nowhere.csv");
+        {
+            OutputFile out;
+            ASSERT_TRUE(out.Open(OutputTarget::File(dir / "link.csv")));
+            ASSERT_TRUE(out.Write("new"));
+            ASSERT_TRUE(out.Commit());
+        }
+        EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
+        EXPECT_EQ(test::ReadFileBytes(dir / "real" / "out.csv"), "new");
+        OutputFile out;
+        EXPECT_FALSE(out.Open(OutputTarget::File(dir / "nowhere.csv")));
+        EXPECT_EQ(out.Failure(), OutputFailure::Write);
+        EXPECT_EQ(dir.Entries(), (Names { "link.csv", "nowhere.csv", "real" }));
+        EXPECT_TRUE(fs::is_symlink(dir / "nowhere.csv"));
+    }
 }
 
 TEST(OutputFileTest, AFullDiskLeavesTheExistingOutputAndNoTemporary)
@@ -438,30 +454,6 @@ TEST(OutputFileTest, ReadOnlyOutputIsRefusedWithTheUsersRights)
     }
 }
 
-// A link whose file does not exist yet: the file is created where the link
-// points, and the link stays; where that folder is missing, the output is
-// refused and nothing is created.
-TEST(OutputFileTest, DanglingLinkCreatesItsTarget)
-{
-    test::TempDir dir;
-    fs::create_directory(dir / "real");
-    fs::create_symlink("real/out.csv", dir / "link.csv");
-    fs::create_symlink(dir / "missing" / "out.csv", dir / "nowhere.csv");
-    {
-        OutputFile out;
-        ASSERT_TRUE(out.Open(OutputTarget::File(dir / "link.csv")));
-        ASSERT_TRUE(out.Write("new"));
-        ASSERT_TRUE(out.Commit());
-    }
-    EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
-    EXPECT_EQ(test::ReadFileBytes(dir / "real" / "out.csv"), "new");
-    OutputFile out;
-    EXPECT_FALSE(out.Open(OutputTarget::File(dir / "nowhere.csv")));
-    EXPECT_EQ(out.Failure(), OutputFailure::Write);
-    EXPECT_EQ(dir.Entries(), (Names { "link.csv", "nowhere.csv", "real" }));
-    EXPECT_TRUE(fs::is_symlink(dir / "nowhere.csv"));
-}
-
 // Short of memory, the output takes its buffer before it creates anything:
 // the failure names memory and the folder stays as it was. The child runs
 // with an address space that leaves no room for the buffer.
@@ -476,7 +468,9 @@ TEST(OutputFileTest, ShortOfMemoryCreatesNothing)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The pages in use now, and a quarter of the buffer's size on top.
+        // A little room above the pages in use now, then taken up in pieces
+        // of a quarter of the buffer: what is left is too small for it, and
+        // enough for the small things the opening needs.
         std::size_t pages = 0;
         if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
             if (std::fscanf(statm, "%zu", &pages) != 1)
@@ -485,10 +479,13 @@ TEST(OutputFileTest, ShortOfMemoryCreatesNothing)
         }
         if (pages == 0)
             ::_exit(3);
-        const rlim_t bytes = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + 256 * 1024;
+        const rlim_t bytes = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + 4 * 1024 * 1024;
         const rlimit limit { bytes, bytes };
         if (::setrlimit(RLIMIT_AS, &limit) != 0)
             ::_exit(3);
+        std::vector<std::unique_ptr<char[]>> taken;
+        while (char* piece = new (std::nothrow) char[256 * 1024])
+            taken.emplace_back(piece);
         OutputFile out;
         const bool opened = out.Open(OutputTarget::File(output));
         ::_exit(!opened && out.Failure() == OutputFailure::Memory ? 0 : 1);
