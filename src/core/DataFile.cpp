@@ -42,7 +42,7 @@ DataFileHeaderResult ReadHeader(const std::filesystem::path& path)
     while (linesRead < 4 && reader.Next(line))
         lines[linesRead++].assign(line);
     if (reader.Failed()) {
-        result.error = messages::DataFileOpenFailed(path);
+        result.error = reader.OutOfMemory() ? messages::OutOfMemory() : messages::DataFileOpenFailed(path);
         return result;
     }
     if (linesRead == 0) {
@@ -79,13 +79,13 @@ DataFileHeaderResult ReadHeader(const std::filesystem::path& path)
 
 DataFileHeaderResult ReadDataFileHeader(const std::filesystem::path& path)
 {
-    // Header lines are copied whole; lines too large for the memory left
-    // make the file unreadable, like any other read failure.
+    // Header texts are bounded, but a header of millions of columns can
+    // still need more memory than is left: the message then names memory.
     try {
         return ReadHeader(path);
     } catch (const std::bad_alloc&) {
         DataFileHeaderResult result;
-        result.error = messages::DataFileOpenFailed(path);
+        result.error = messages::OutOfMemory();
         return result;
     }
 }

@@ -32,7 +32,7 @@ bool LineReader::Open(const std::filesystem::path& path)
         std::fclose(file_);
     file_ = nullptr;
     begin_ = end_ = 0;
-    eof_ = failed_ = stopped_ = false;
+    eof_ = failed_ = stopped_ = outOfMemory_ = false;
     cutting_ = false;
     cutTo_ = 0;
     consumed_ = size_ = 0;
@@ -100,7 +100,7 @@ bool LineReader::ExchangeBuffer(std::vector<char>& spare)
             std::vector<char>().swap(spare);
         spare.resize(size);
     } catch (const std::bad_alloc&) {
-        failed_ = true;
+        failed_ = outOfMemory_ = true;
         return false;
     }
     if (rest > 0)
@@ -177,7 +177,7 @@ bool LineReader::Take(std::string_view& piece, bool wholeLines)
             try {
                 buffer_.resize(buffer_.size() * 2);
             } catch (const std::bad_alloc&) {
-                failed_ = true;
+                failed_ = outOfMemory_ = true;
                 return false;
             }
         }

@@ -60,6 +60,8 @@ public:
     // True when reading ended because a stop was requested (a signal), which
     // is seen between the blocks of however long a line.
     bool Stopped() const { return stopped_; }
+    // True when reading ended because a line needed more memory than was left.
+    bool OutOfMemory() const { return outOfMemory_; }
     // True when the file is still the one opened, with the size and
     // modification time it had then: nobody cut, grew or replaced it.
     bool Unchanged() const;
@@ -83,6 +85,7 @@ private:
     bool eof_ = false; // no more bytes: end of file or Ctrl-Z seen
     bool failed_ = false;
     bool stopped_ = false;
+    bool outOfMemory_ = false;
     std::size_t cutFieldBytes_ = static_cast<std::size_t>(-1);
     std::size_t cutFields_ = static_cast<std::size_t>(-1);
     // Of the unfinished line once it is cut: the end of its cut bytes, its

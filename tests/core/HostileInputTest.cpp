@@ -496,6 +496,10 @@ TEST_F(Hostile, LineLargerThanMemoryIsRefusedNotACrash)
     ASSERT_TRUE(sparse(huge, ""));
     ASSERT_TRUE(sparse(hugeConfig, kMagic + "\r\nmemo\r\n"));
     ASSERT_TRUE(sparse(hugeData, "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n1,2\r\n"));
+    // Four million columns: each costs the channel table and grid far more
+    // than its one comma.
+    const auto wide = folder_ / "wide.csv";
+    WriteFileBytes(wide, std::string(4000000, ',') + "\r\n");
     ChannelTable channels;
     channels.DataChannelCount = 2;
     channels.PointName = { "A", "B" };
@@ -518,6 +522,8 @@ TEST_F(Hostile, LineLargerThanMemoryIsRefusedNotACrash)
                 return !header.error && header.header.rows.size() == 1
                     && header.header.rows[0][1] == std::string(1024, '\0');
             } },
+        { "header reader, more columns than memory",
+            [&] { return ReadDataFileHeader(wide).error == messages::OutOfMemory(); } },
         { "configuration loader",
             [&] {
                 return LoadConfiguration(hugeConfig, channels).error
