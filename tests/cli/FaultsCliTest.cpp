@@ -409,6 +409,30 @@ TEST_F(CliFaults, SignalBeforeTheCommitPointCancelsAndAfterItIsTooLate)
 #endif
 }
 
+// An empty OUTPUT (an unset shell variable) or one ending in "/" names no
+// file; with ".csv" appended it would write a hidden ".csv". Both are wrong
+// usage and write nothing. Disabled until the command line calls
+// LacksFileName.
+TEST_F(CliFaults, DISABLED_OutputWithoutANameIsWrongUsage)
+{
+    fs::create_directory(folder_ / "results");
+    const std::vector<std::string> before = folder_.Entries();
+    for (const std::string output : { "", "results/" }) {
+        for (const Command& command : kCommands) {
+            SCOPED_TRACE(std::string(command.name) + " to \"" + output + "\"");
+            std::vector<std::string> arguments = Arguments(command, "x");
+            for (std::string& argument : arguments) {
+                if (argument == "x")
+                    argument = output;
+            }
+            const CliRun run = RunCli(arguments, InFolder(folder_.path()));
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(folder_.Entries(), before);
+            EXPECT_TRUE(fs::is_empty(folder_ / "results"));
+        }
+    }
+}
+
 // A file-size limit (ulimit -f) smaller than the output is a failed write:
 // the message, exit status 1, the earlier output kept and nothing left.
 TEST_F(CliFaults, FileSizeLimitIsAFailedWrite)
