@@ -18,7 +18,8 @@ namespace quillon {
 class LineReader {
 public:
     // Large reads keep the number of system calls small on files of hundreds
-    // of megabytes; a longer line makes the buffer grow to hold it whole.
+    // of megabytes; a longer line makes the buffer grow to hold it whole,
+    // unless long lines are cut (CutLongLines).
     static constexpr std::size_t kBlockBytes = 256 * 1024;
 
     explicit LineReader(std::size_t blockBytes = kBlockBytes);
@@ -39,7 +40,8 @@ public:
     void CutLongLines(std::size_t fieldBytes, std::size_t fields);
 
     // The next line without its line end and without carriage returns. A line
-    // is returned whole whatever its length. The view stays valid until the
+    // is returned whole whatever its length, unless long lines are cut. The
+    // view stays valid until the
     // next call. False at the end of the file (or at a Ctrl-Z byte) and after
     // a read error; Failed() tells the two apart.
     bool Next(std::string_view& line);
