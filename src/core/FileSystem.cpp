@@ -68,17 +68,6 @@ OutputHandle::~OutputHandle()
     Discard();
 }
 
-bool OutputHandle::PassCommitPoint()
-{
-    // A stop that came before the commit point cancels; after it, the new
-    // file goes in place whatever arrives.
-    if (stop::PassCommitPoint())
-        return true;
-    stopped_ = true;
-    Discard();
-    return false;
-}
-
 #ifdef _WIN32
 
 std::FILE* OpenRegularFileForReading(const std::filesystem::path& path, std::uint64_t& size)
@@ -213,20 +202,17 @@ void OutputHandle::StartWritingBack(std::uint64_t, std::uint64_t)
 {
 }
 
-bool OutputHandle::Commit()
+namespace {
+
+bool SyncDescriptor(int descriptor)
 {
-    if (descriptor_ < 0)
-        return false;
-    if (replaces_ && _commit(descriptor_) != 0) {
-        Discard();
-        return false;
-    }
-    if (!PassCommitPoint())
-        return false;
-    if (!replaces_) {
-        Close();
-        return true;
-    }
+    return _commit(descriptor) == 0;
+}
+
+} // namespace
+
+bool OutputHandle::PutInPlace()
+{
     const bool closed = _close(descriptor_) == 0;
     descriptor_ = -1;
     if (!closed
@@ -527,20 +513,8 @@ void OutputHandle::StartWritingBack(std::uint64_t offset, std::uint64_t length)
 #endif
 }
 
-bool OutputHandle::Commit()
+bool OutputHandle::PutInPlace()
 {
-    if (descriptor_ < 0)
-        return false;
-    if (replaces_ && !SyncDescriptor(descriptor_)) {
-        Discard();
-        return false;
-    }
-    if (!PassCommitPoint())
-        return false;
-    if (!replaces_) {
-        Close();
-        return true;
-    }
     if (unnamed_) {
         // A new output is given its name in one step; a name taken meanwhile
         // is replaced as an existing file is.
@@ -600,5 +574,27 @@ void OutputHandle::Close()
 }
 
 #endif
+
+bool OutputHandle::Commit()
+{
+    if (descriptor_ < 0)
+        return false;
+    if (replaces_ && !SyncDescriptor(descriptor_)) {
+        Discard();
+        return false;
+    }
+    // The commit point: a stop that came before it cancels; after it, the
+    // new file goes in place whatever arrives.
+    if (!stop::PassCommitPoint()) {
+        stopped_ = true;
+        Discard();
+        return false;
+    }
+    if (!replaces_) {
+        Close();
+        return true;
+    }
+    return PutInPlace();
+}
 
 } // namespace quillon::filesystem

@@ -94,8 +94,9 @@ public:
     bool Unnamed() const { return unnamed_; }
 
 private:
-    // False, with the new file discarded, when a stop came first.
-    bool PassCommitPoint();
+    // Gives the synced new file the output's name; false, with the new
+    // file discarded, when that failed.
+    bool PutInPlace();
     void Close();
 
     int descriptor_ = -1;
