@@ -1,8 +1,9 @@
 // Ctrl-C in the terminal, a kill from a batch system or a closed terminal
-// while an export writes: the export is cancelled through its progress
-// callback, so that it removes its temporary file and an earlier output
-// stays whole, and the program then ends by that same signal, as a shell or
-// a batch script expects of an interrupted command.
+// while an export writes: the export is cancelled, so that it removes its
+// new file and an earlier output stays whole, and the program then ends by
+// that same signal, as a shell or a batch script expects of an interrupted
+// command. A signal that comes once the new file is in place is too late to
+// cancel anything: the command then reports success.
 #pragma once
 
 #include "Progress.h"
@@ -13,9 +14,14 @@ class StopSignals {
 public:
     // Catches SIGINT, SIGTERM and (where it exists) SIGHUP; a signal the
     // program was started with ignored (nohup, a background job) stays
-    // ignored.
+    // ignored. The calls the export is waiting in (opening a pipe without a
+    // reader, writing to one that is full) are broken off, not restarted, so
+    // that a stop takes effect at once wherever the export is. Must be made
+    // on the thread that runs the export.
     StopSignals();
-    ~StopSignals(); // restores the earlier handlers
+    // Restores the earlier handlers, unless an output was committed: a
+    // signal that comes after that and before the program ends is ignored.
+    ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
@@ -23,8 +29,13 @@ public:
     Progress CancelOnSignal() const;
 
     // Ends the program by the signal that arrived, with its default action,
-    // once the export has cleaned up; returns when none arrived.
+    // once the export has cleaned up; returns when none arrived before the
+    // commit point.
     void EndIfSignalled();
 };
+
+// Makes a write beyond the file-size limit (ulimit -f) fail with EFBIG, so
+// that it is reported like a full disk, instead of ending the program.
+void IgnoreFileSizeSignal();
 
 } // namespace quillon::cli

@@ -1,6 +1,7 @@
 // The entry point: the arguments as file names and UTF-8 texts, then the
 // command. Everything else is in CommandLine.cpp.
 #include "CommandLine.h"
+#include "StopSignals.h"
 
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ int wmain(int argc, wchar_t** argv)
 // On POSIX the argument's bytes are the file name, whatever their encoding.
 int main(int argc, char** argv)
 {
+    // A file-size limit smaller than an output is a failed write, reported
+    // like a full disk, not a silent end of the program.
+    quillon::cli::IgnoreFileSizeSignal();
     std::vector<quillon::cli::Argument> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back({ argv[i], std::filesystem::path(argv[i]) });

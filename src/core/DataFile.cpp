@@ -19,6 +19,11 @@ std::string TableNumberText(int number)
 
 namespace {
 
+// Header texts beyond this length are no name, memo or unit of a real file;
+// they are shown cut, so that a huge file picked by mistake (one line of
+// gigabytes) costs no more memory than a normal one.
+constexpr std::size_t kHeaderFieldBytes = 1024;
+
 DataFileHeaderResult ReadHeader(const std::filesystem::path& path)
 {
     DataFileHeaderResult result;
@@ -27,6 +32,7 @@ DataFileHeaderResult ReadHeader(const std::filesystem::path& path)
         result.error = messages::DataFileOpenFailed(path);
         return result;
     }
+    reader.CutLongLines(kHeaderFieldBytes, static_cast<std::size_t>(-1));
 
     // Lines 1 to 4: labels, point names, memos, units. A line the file does
     // not have stays empty; every view is copied before the next read.
@@ -36,7 +42,7 @@ DataFileHeaderResult ReadHeader(const std::filesystem::path& path)
     while (linesRead < 4 && reader.Next(line))
         lines[linesRead++].assign(line);
     if (reader.Failed()) {
-        result.error = messages::DataFileOpenFailed(path);
+        result.error = reader.OutOfMemory() ? messages::OutOfMemory() : messages::DataFileOpenFailed(path);
         return result;
     }
     if (linesRead == 0) {
@@ -58,11 +64,13 @@ DataFileHeaderResult ReadHeader(const std::filesystem::path& path)
     table.ChannelUnit.reserve(count);
     result.header.rows.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
+        const auto cut
+            = [&fields, i](int line) { return std::string(CutField(fields[line][i], kHeaderFieldBytes)); };
         table.PointName.push_back(ToTextSlot(fields[1][i]));
         table.ChannelMemo.push_back(ToTextSlot(fields[2][i]));
         table.ChannelUnit.push_back(ToTextSlot(fields[3][i]));
-        result.header.rows.push_back({ TableNumberText(static_cast<int>(i + 1)), std::string(fields[0][i]),
-            std::string(fields[1][i]), std::string(fields[2][i]), std::string(fields[3][i]), std::string() });
+        result.header.rows.push_back(
+            { TableNumberText(static_cast<int>(i + 1)), cut(0), cut(1), cut(2), cut(3), std::string() });
     }
     return result;
 }
@@ -71,13 +79,13 @@ DataFileHeaderResult ReadHeader(const std::filesystem::path& path)
 
 DataFileHeaderResult ReadDataFileHeader(const std::filesystem::path& path)
 {
-    // Header lines are copied whole; lines too large for the memory left
-    // make the file unreadable, like any other read failure.
+    // Header texts are bounded, but a header of millions of columns can
+    // still need more memory than is left: the message then names memory.
     try {
         return ReadHeader(path);
     } catch (const std::bad_alloc&) {
         DataFileHeaderResult result;
-        result.error = messages::DataFileOpenFailed(path);
+        result.error = messages::OutOfMemory();
         return result;
     }
 }

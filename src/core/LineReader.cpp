@@ -1,6 +1,7 @@
 #include "LineReader.h"
 
 #include "FileSystem.h"
+#include "StopRequest.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,17 +26,52 @@ bool LineReader::Open(const std::filesystem::path& path)
         std::fclose(file_);
     file_ = nullptr;
     begin_ = end_ = 0;
-    eof_ = failed_ = false;
+    eof_ = failed_ = stopped_ = outOfMemory_ = false;
+    cutting_ = false;
+    cutTo_ = 0;
     consumed_ = size_ = 0;
     file_ = filesystem::OpenRegularFileForReading(path, size_);
     if (!file_) {
         eof_ = true;
         return false;
     }
+    path_ = path;
+    identity_ = filesystem::IdentityOf(file_);
     // Our own buffer does the blocking; a second one in the stream would only copy.
     std::setvbuf(file_, nullptr, _IONBF, 0);
     buffer_.resize(blockBytes_);
     return true;
+}
+
+void LineReader::CutLongLines(std::size_t fieldBytes, std::size_t fields)
+{
+    cutFieldBytes_ = fieldBytes;
+    cutFields_ = std::max<std::size_t>(fields, 1);
+}
+
+bool LineReader::Unchanged() const
+{
+    return file_ && filesystem::StillTheSameFile(file_, path_, identity_);
+}
+
+std::size_t LineReader::Cut(std::size_t from, std::size_t to)
+{
+    char* const data = buffer_.data();
+    std::size_t out = from;
+    for (std::size_t in = from; in < to; ++in) {
+        if (data[in] == ',') {
+            if (++cutCommas_ >= cutFields_) {
+                cutKept_ = cutFieldBytes_; // the fields after the last kept one are dropped
+                continue;
+            }
+            data[out++] = ',';
+            cutKept_ = 0;
+        } else if (cutKept_ < cutFieldBytes_) {
+            data[out++] = data[in];
+            ++cutKept_;
+        }
+    }
+    return out;
 }
 
 bool LineReader::Next(std::string_view& line)
@@ -58,7 +94,7 @@ bool LineReader::ExchangeBuffer(std::vector<char>& spare)
             std::vector<char>().swap(spare);
         spare.resize(size);
     } catch (const std::bad_alloc&) {
-        failed_ = true;
+        failed_ = outOfMemory_ = true;
         return false;
     }
     if (rest > 0)
@@ -77,14 +113,27 @@ bool LineReader::Take(std::string_view& piece, bool wholeLines)
     for (;;) {
         // Only the bytes read since the last look can hold a new line feed.
         const std::string_view fresh(buffer_.data() + scanned, end_ - scanned);
-        // Once the file is read to its end, every line left is whole.
-        const std::size_t found = !wholeLines ? fresh.find('\n')
-            : eof_                            ? std::string_view::npos
-                                              : fresh.rfind('\n');
-        if (found != std::string_view::npos) {
-            const std::size_t lineFeed = scanned + found;
-            piece = std::string_view(buffer_.data() + begin_, lineFeed + (wholeLines ? 1 : 0) - begin_);
-            begin_ = lineFeed + 1;
+        // Once the file is read to its end, every line left is whole. A line
+        // that is being cut comes alone.
+        const std::size_t found = !wholeLines || cutting_ ? fresh.find('\n')
+            : eof_                                        ? std::string_view::npos
+                                                          : fresh.rfind('\n');
+        const bool lineFeed = found != std::string_view::npos;
+        if (lineFeed || (cutting_ && eof_ && !failed_)) {
+            const std::size_t at = lineFeed ? scanned + found : end_;
+            std::size_t lineEnd = at;
+            if (cutting_) {
+                // The rest of a line being cut is cut too; its line feed
+                // follows the cut bytes.
+                lineEnd = Cut(cutTo_, at);
+                cutting_ = false;
+                if (wholeLines && lineFeed)
+                    buffer_[lineEnd++] = '\n';
+            } else if (wholeLines) {
+                ++lineEnd;
+            }
+            piece = std::string_view(buffer_.data() + begin_, lineEnd - begin_);
+            begin_ = lineFeed ? at + 1 : end_;
             return true;
         }
         if (eof_ || failed_) {
@@ -94,11 +143,26 @@ bool LineReader::Take(std::string_view& piece, bool wholeLines)
             begin_ = end_;
             return true;
         }
+        // However long a line, a stop is seen between its blocks.
+        if (stop::Requested()) {
+            failed_ = stopped_ = true;
+            return false;
+        }
         // Keep the unfinished line at the front and read more behind it.
         if (begin_ > 0) {
             std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
             end_ -= begin_;
+            if (cutting_)
+                cutTo_ -= begin_;
             begin_ = 0;
+        }
+        if (end_ == buffer_.size() && cutFieldBytes_ != static_cast<std::size_t>(-1)) {
+            // A line longer than the block: from here on it is cut as it comes.
+            if (!cutting_) {
+                cutting_ = true;
+                cutTo_ = cutCommas_ = cutKept_ = 0;
+            }
+            cutTo_ = end_ = Cut(cutTo_, end_);
         }
         scanned = end_;
         if (end_ == buffer_.size()) {
@@ -107,7 +171,7 @@ bool LineReader::Take(std::string_view& piece, bool wholeLines)
             try {
                 buffer_.resize(buffer_.size() * 2);
             } catch (const std::bad_alloc&) {
-                failed_ = true;
+                failed_ = outOfMemory_ = true;
                 return false;
             }
         }

@@ -5,6 +5,8 @@
 // ourselves so that it is the same on every platform.
 #pragma once
 
+#include "FileSystem.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +22,8 @@ inline constexpr char kEndOfText = 0x1A;
 class LineReader {
 public:
     // Large reads keep the number of system calls small on files of hundreds
-    // of megabytes; a longer line makes the buffer grow to hold it whole.
+    // of megabytes; a longer line makes the buffer grow to hold it whole,
+    // unless long lines are cut (CutLongLines).
     static constexpr std::size_t kBlockBytes = 256 * 1024;
 
     explicit LineReader(std::size_t blockBytes = kBlockBytes);
@@ -32,8 +35,17 @@ public:
     // not a regular file (a folder, for instance).
     bool Open(const std::filesystem::path& path);
 
+    // Keeps memory bounded whatever a line's length: a line longer than the
+    // block is cut as it is read, each field to its first `fieldBytes` bytes
+    // and the line to its first `fields` fields (commas kept between them),
+    // so that only what a reader of the fields uses is held. Lines within
+    // the block are returned whole; callers cut their fields the same way
+    // (CutField) for the same result at any block size.
+    void CutLongLines(std::size_t fieldBytes, std::size_t fields);
+
     // The next line without its line end and without carriage returns. A line
-    // is returned whole whatever its length. The view stays valid until the
+    // is returned whole whatever its length, unless long lines are cut. The
+    // view stays valid until the
     // next call. False at the end of the file (or at a Ctrl-Z byte) and after
     // a read error; Failed() tells the two apart.
     bool Next(std::string_view& line);
@@ -51,6 +63,14 @@ public:
     bool ExchangeBuffer(std::vector<char>& spare);
 
     bool Failed() const { return failed_; }
+    // True when reading ended because a stop was requested (a signal), which
+    // is seen between the blocks of however long a line.
+    bool Stopped() const { return stopped_; }
+    // True when reading ended because a line needed more memory than was left.
+    bool OutOfMemory() const { return outOfMemory_; }
+    // True when the file is still the one opened, with the size and
+    // modification time it had then: nobody cut, grew or replaced it.
+    bool Unchanged() const;
     // Bytes of the file consumed so far, and the file's size when opened; for
     // progress reports.
     std::uint64_t BytesConsumed() const { return consumed_; }
@@ -60,6 +80,8 @@ private:
     // The next line without its line feed, or all whole lines with theirs.
     bool Take(std::string_view& piece, bool wholeLines);
     bool Fill();
+    // Cuts the unfinished line's bytes from `from` to `to` in place; the new end.
+    std::size_t Cut(std::size_t from, std::size_t to);
 
     std::FILE* file_ = nullptr;
     std::size_t blockBytes_;
@@ -68,8 +90,26 @@ private:
     std::size_t end_ = 0; // one past the last valid byte in buffer_
     bool eof_ = false; // no more bytes: end of file or Ctrl-Z seen
     bool failed_ = false;
+    bool stopped_ = false;
+    bool outOfMemory_ = false;
+    std::size_t cutFieldBytes_ = static_cast<std::size_t>(-1);
+    std::size_t cutFields_ = static_cast<std::size_t>(-1);
+    // Of the unfinished line once it is cut: the end of its cut bytes, its
+    // commas kept and the bytes kept of its last field.
+    bool cutting_ = false;
+    std::size_t cutTo_ = 0;
+    std::size_t cutCommas_ = 0;
+    std::size_t cutKept_ = 0;
+    std::filesystem::path path_;
+    filesystem::FileIdentity identity_;
     std::uint64_t consumed_ = 0;
     std::uint64_t size_ = 0;
 };
+
+// The first `fieldBytes` bytes of a field, as CutLongLines keeps them.
+inline std::string_view CutField(std::string_view field, std::size_t fieldBytes)
+{
+    return field.substr(0, fieldBytes);
+}
 
 } // namespace quillon

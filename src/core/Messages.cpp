@@ -1,6 +1,9 @@
 #include "Messages.h"
 
+#include "Cp932.h"
+
 #include <string>
+#include <string_view>
 
 namespace quillon::messages {
 
@@ -17,58 +20,104 @@ const char kFileKindTitle[] = "ファイル形式の確認";
 // sees which file was meant.
 Message WithPath(std::string text, const std::filesystem::path& path, const char* title)
 {
-    return {text + "\n" + DisplayPath(path), title};
+    return { text + "\n" + DisplayPath(path), title };
+}
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no
+// surrogates, nothing beyond U+10FFFF.
+bool IsUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        }
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            length = 2;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            length = 3;
+            low = byte == 0xE0 ? 0xA0 : 0x80;
+            high = byte == 0xED ? 0x9F : 0xBF;
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            length = 4;
+            low = byte == 0xF0 ? 0x90 : 0x80;
+            high = byte == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += length;
+    }
+    return true;
 }
 
 } // namespace
 
 std::string DisplayPath(const std::filesystem::path& path)
 {
+#ifdef _WIN32
     const std::u8string utf8 = path.u8string();
     return std::string(utf8.begin(), utf8.end());
+#else
+    // A name is bytes here: shown as it is when it reads as UTF-8, else
+    // decoded as code page 932 like the files' texts.
+    const std::string& bytes = path.native();
+    return IsUtf8(bytes) ? bytes : Cp932ToUtf8(bytes);
+#endif
 }
 
 Message NoFileData()
 {
-    return {"ファイルデータが読み込まれていません　　　", kFileInputTitle};
+    return { "ファイルデータが読み込まれていません　　　", kFileInputTitle };
 }
 
 Message SelectionLimit()
 {
-    return {"16チャンネル以上の出力チャンネルを選択することはできません", "選択チャンネルオーバー"};
+    return { "16チャンネル以上の出力チャンネルを選択することはできません", "選択チャンネルオーバー" };
 }
 
 Message NoChannelSelected()
 {
-    return {"出力チャンネルが選択されておりません　　　", kChannelSelectionTitle};
+    return { "出力チャンネルが選択されておりません　　　", kChannelSelectionTitle };
 }
 
 Message TooManyChannels()
 {
-    return {"出力チャンネル数が16以上です　　　", kChannelSelectionTitle};
+    return { "出力チャンネル数が16以上です　　　", kChannelSelectionTitle };
 }
 
 Message SourceOverwrite()
 {
-    return {"元ファイルを書き換えることはできません　　　", "ファイル名エラー"};
+    return { "元ファイルを書き換えることはできません　　　", "ファイル名エラー" };
 }
 
 Message FormatError(int lineNumber)
 {
-    return {std::to_string(lineNumber) + " 行目に許されない記号または数値があります　　　　\n"
-                                         "変換式の書式が正しくありません．　　",
-            kConfigurationDataTitle};
+    return { std::to_string(lineNumber)
+            + " 行目に許されない記号または数値があります　　　　\n"
+              "変換式の書式が正しくありません．　　",
+        kConfigurationDataTitle };
 }
 
 Message TooManyFormulas()
 {
-    return {"出力するチャンネル数が多すぎます　　　　", kChannelSpecificationTitle};
+    return { "出力するチャンネル数が多すぎます　　　　", kChannelSpecificationTitle };
 }
 
 Message ChannelError()
 {
-    return {"構成ファイルに指定できないチャンネル番号が設定されています　　　　",
-            kChannelSpecificationTitle};
+    return { "構成ファイルに指定できないチャンネル番号が設定されています　　　　",
+        kChannelSpecificationTitle };
 }
 
 Message DataFileOpenFailed(const std::filesystem::path& path)
@@ -96,14 +145,24 @@ Message OutputWriteFailed(const std::filesystem::path& path)
     return WithPath("出力ファイルに書き込むことができません　　　", path, kFileOutputTitle);
 }
 
+Message SourceChanged(const std::filesystem::path& path)
+{
+    return WithPath("元ファイルが読み込み中に変更されました　　　", path, kFileInputTitle);
+}
+
+Message OutOfMemory()
+{
+    return { "メモリが不足しています　　　", "メモリ不足エラー" };
+}
+
 Message NoFormulas()
 {
-    return {"構成ファイルに変換式が設定されていません　　　", kChannelSpecificationTitle};
+    return { "構成ファイルに変換式が設定されていません　　　", kChannelSpecificationTitle };
 }
 
 Message WebLinkFailed()
 {
-    return {"インターネットエクスプローラの起動に失敗しました　　　　", "readme.htm呼び出しエラー"};
+    return { "インターネットエクスプローラの起動に失敗しました　　　　", "readme.htm呼び出しエラー" };
 }
 
 Message NotDataFile()

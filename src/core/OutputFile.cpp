@@ -1,9 +1,9 @@
 #include "OutputFile.h"
 
-#include "FileSystem.h"
+#include "StopRequest.h"
 
 #include <cstring>
-#include <system_error>
+#include <new>
 
 namespace quillon {
 
@@ -13,8 +13,8 @@ namespace {
 constexpr std::size_t kBufferBytes = 1024 * 1024;
 // Pieces at least this large are written without passing through the buffer.
 constexpr std::size_t kDirectBytes = 64 * 1024;
-// A temporary file goes on to the disk in steps of this size while it is
-// written, rather than all at once in the sync that ends it.
+// A new file goes on to the disk in steps of this size while it is written,
+// rather than all at once in the sync that ends it.
 constexpr std::uint64_t kWriteBackBytes = 8 * 1024 * 1024;
 
 } // namespace
@@ -29,41 +29,34 @@ bool OutputFile::Open(const OutputTarget& target)
 {
     if (open_)
         Abandon();
-    target_ = target;
-    final_.clear();
-    temporary_.clear();
-    failed_ = false;
-    direct_ = false;
+    failure_ = OutputFailure::None;
     buffered_ = 0;
     written_ = writtenBack_ = 0;
+    stop::ReopenAfterCommit();
 
-    if (target.standardOutput) {
-        file_ = filesystem::StandardOutputBinary();
-        direct_ = true;
-    } else {
-        const filesystem::OutputInfo info = filesystem::InspectOutput(target.path);
-        switch (info.kind) {
-        case filesystem::OutputKind::Unreachable:
-            return false;
-        case filesystem::OutputKind::Other:
-            // A device or a pipe cannot be replaced; its reader takes the bytes as they come.
-            file_ = filesystem::OpenForWritingInPlace(info.finalPath);
-            direct_ = true;
-            break;
-        case filesystem::OutputKind::Missing:
-        case filesystem::OutputKind::Regular:
-            final_ = info.finalPath;
-            file_ = filesystem::CreateTemporaryFile(final_.parent_path(), info.permissions, temporary_);
-            if (file_)
-                std::setvbuf(file_, nullptr, _IONBF, 0); // our buffer does the blocking
-            break;
-        }
-        if (!file_)
-            return false;
-    }
+    // The buffer first: a shortage of memory must not leave a file behind.
     if (!buffer_) {
-        buffer_.reset(new char[kBufferBytes]);
+        buffer_.reset(new (std::nothrow) char[kBufferBytes]);
+        if (!buffer_) {
+            failure_ = OutputFailure::Memory;
+            return false;
+        }
         capacity_ = kBufferBytes;
+    }
+    if (target.standardOutput) {
+        handle_.OpenStandardOutput();
+    } else {
+        switch (handle_.Open(target.path)) {
+        case filesystem::OpenProblem::None:
+            break;
+        case filesystem::OpenProblem::Stopped:
+            failure_ = OutputFailure::Stopped;
+            return false;
+        case filesystem::OpenProblem::Unreachable:
+        case filesystem::OpenProblem::NotWritable:
+            failure_ = OutputFailure::Write;
+            return false;
+        }
     }
     open_ = true;
     return true;
@@ -71,7 +64,7 @@ bool OutputFile::Open(const OutputTarget& target)
 
 bool OutputFile::Write(std::string_view bytes)
 {
-    if (!open_ || failed_)
+    if (!open_ || failure_ != OutputFailure::None)
         return false;
     if (bytes.size() > capacity_ - buffered_ && !FlushBuffer())
         return false;
@@ -88,62 +81,46 @@ bool OutputFile::FlushBuffer()
 {
     const std::size_t size = buffered_;
     buffered_ = 0;
-    return size == 0 ? !failed_ : WriteOut(buffer_.get(), size);
+    return size == 0 ? failure_ == OutputFailure::None : WriteOut(buffer_.get(), size);
 }
 
 bool OutputFile::WriteOut(const char* bytes, std::size_t size)
 {
-    if (std::fwrite(bytes, 1, size, file_) != size) {
-        failed_ = true;
-        return false;
-    }
+    if (!handle_.Write(bytes, size))
+        return Fail();
     written_ += size;
-    if (!direct_ && written_ - writtenBack_ >= kWriteBackBytes) {
-        filesystem::StartWritingBack(file_, writtenBack_, written_ - writtenBack_);
+    if (written_ - writtenBack_ >= kWriteBackBytes) {
+        handle_.StartWritingBack(writtenBack_, written_ - writtenBack_);
         writtenBack_ = written_;
     }
     return true;
+}
+
+bool OutputFile::Fail()
+{
+    failure_ = handle_.Stopped() ? OutputFailure::Stopped : OutputFailure::Write;
+    return false;
 }
 
 bool OutputFile::Commit()
 {
     if (!open_)
         return false;
-    bool done = FlushBuffer() && std::fflush(file_) == 0;
-    if (done && !direct_) {
-        done = filesystem::SyncToDisk(file_);
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        done = done && closed && filesystem::ReplaceFileAtomically(temporary_, final_);
-    }
-    if (!done) {
-        failed_ = true;
+    if (!FlushBuffer() || !handle_.Commit()) {
+        if (failure_ == OutputFailure::None)
+            Fail();
         Abandon();
         return false;
     }
-    CloseFile();
-    temporary_.clear();
     open_ = false;
     return true;
 }
 
 void OutputFile::Abandon()
 {
-    CloseFile();
-    if (!temporary_.empty()) {
-        std::error_code error;
-        std::filesystem::remove(temporary_, error);
-        temporary_.clear();
-    }
+    handle_.Discard();
     buffered_ = 0;
     open_ = false;
-}
-
-void OutputFile::CloseFile()
-{
-    if (file_ && file_ != stdout)
-        std::fclose(file_);
-    file_ = nullptr;
 }
 
 } // namespace quillon

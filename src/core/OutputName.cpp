@@ -1,5 +1,8 @@
 #include "OutputName.h"
 
+#include "FileSystem.h"
+#include "TextSlot.h"
+
 #include <algorithm>
 #include <string_view>
 #include <system_error>
@@ -26,13 +29,31 @@ NativeChar FoldAsciiCase(NativeChar c)
     return c >= 'a' && c <= 'z' ? static_cast<NativeChar>(c - 'a' + 'A') : c;
 }
 
-// Byte by byte (unit by unit on Windows), with only a to z taken as A to Z:
-// code page 932 texts are never folded beyond ASCII.
+// Unit by unit, with only a to z taken as A to Z. A code page 932 name's
+// double-byte characters are compared whole and never folded: their second
+// byte may be an ASCII letter's (加 is 89 C1, 速 91 AC, but 度 is 93 78 and
+// 店 93 58, 'x' and 'X'). Windows names are UTF-16, where every letter is a
+// unit of its own.
 bool SameTextIgnoringAsciiCase(NativeView a, NativeView b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](NativeChar x, NativeChar y) {
-        return FoldAsciiCase(x) == FoldAsciiCase(y);
-    });
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) {
+#ifndef _WIN32
+            // The same lead byte on both sides: the pair is compared as it is.
+            if (IsCp932LeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+                ++i;
+                if (a[i] != b[i])
+                    return false;
+            }
+#endif
+            continue;
+        }
+        if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i]))
+            return false;
+    }
+    return true;
 }
 
 std::filesystem::path AbsoluteNormal(const std::filesystem::path& path)
@@ -71,6 +92,18 @@ bool NamesSourceFile(const std::filesystem::path& output, const std::filesystem:
     // reached through a link. Only names that exist can be compared so.
     std::error_code error;
     return std::filesystem::equivalent(output, source, error) && !error;
+}
+
+bool OutputNamesSourceFile(const OutputTarget& output, const std::filesystem::path& source)
+{
+    return output.standardOutput ? filesystem::StandardOutputIsFile(source)
+                                 : NamesSourceFile(output.path, source);
+}
+
+bool LacksFileName(const std::filesystem::path& chosen)
+{
+    const NativeView name = chosen.native();
+    return name.empty() || IsComponentSeparator(name.back());
 }
 
 OutputNameResult ResolveOutputName(const std::filesystem::path& chosen, const std::filesystem::path& source)

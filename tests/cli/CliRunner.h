@@ -44,6 +44,7 @@ struct CliOptions {
     std::filesystem::path standardOutput; // empty: captured; otherwise e.g. /dev/full
     bool closedStandardOutput = false; // as "cmd >&-" leaves it
     std::uint64_t addressSpaceBytes = 0; // a limit on the program's address space (POSIX); 0: none
+    std::uint64_t fileSizeBytes = 0; // a limit on the size of files it writes (ulimit -f; POSIX); 0: none
 };
 
 inline CliOptions InFolder(const std::filesystem::path& folder)
@@ -86,8 +87,8 @@ inline void AppendQuotedArgument(std::wstring& line, const std::wstring& argumen
 // library.
 inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions& options = {})
 {
-    if (options.addressSpaceBytes != 0)
-        throw std::logic_error("an address-space limit is a POSIX test");
+    if (options.addressSpaceBytes != 0 || options.fileSizeBytes != 0)
+        throw std::logic_error("process limits are POSIX tests");
     TempDir capture;
     const std::filesystem::path outPath
         = options.standardOutput.empty() ? capture / "stdout" : options.standardOutput;
@@ -158,6 +159,18 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
 
 #else
 
+// The argument vector of an exec of `program`, pointing into the strings
+// given, which must outlive it; made before fork, as little may be done after.
+inline std::vector<char*> ExecArguments(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
 inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions& options = {})
 {
     TempDir capture;
@@ -169,11 +182,7 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
 
     // Everything the child needs is prepared before fork: after it, only
     // calls that are safe in a forked child.
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ExecArguments(program, arguments);
 
     const pid_t child = fork();
     if (child < 0)
@@ -189,6 +198,10 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
         const rlim_t bytes = static_cast<rlim_t>(options.addressSpaceBytes);
         const rlimit limit { bytes, bytes };
         if (options.addressSpaceBytes != 0 && setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(127);
+        const rlim_t fileBytes = static_cast<rlim_t>(options.fileSizeBytes);
+        const rlimit fileSize { fileBytes, fileBytes };
+        if (options.fileSizeBytes != 0 && setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
             _exit(127);
         if (!folder.empty() && chdir(folder.c_str()) != 0)
             _exit(127);
@@ -208,6 +221,27 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
         run.out = ReadFileBytes(outPath);
     run.err = ReadFileBytes(errPath);
     return run;
+}
+
+// Starts quillon-cli without waiting for it, standard output going to
+// `standardOutput` (a descriptor the child takes over) and standard error to
+// /dev/null; for tests that act on the running program. The process id.
+inline pid_t StartCli(const std::vector<std::string>& arguments, int standardOutput)
+{
+    const std::string program = QUILLON_CLI;
+    std::vector<char*> argv = ExecArguments(program, arguments);
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int err = open("/dev/null", O_WRONLY);
+        if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(standardOutput, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return child;
 }
 
 #endif

@@ -1,23 +1,86 @@
-// quillon-cli stopped from outside (Ctrl-C, a kill, a closed terminal) and
-// run with its address space limited: signals, fork, inotify and resource
-// limits are POSIX only.
+// quillon-cli stopped from outside (Ctrl-C, a kill, a closed terminal),
+// held inside a system call, and run with its address space or its file
+// size limited: signals, fork, /proc and resource limits are POSIX only.
 #include "CliFaults.h"
 
 #include "Sanitizers.h"
 
-#include <poll.h>
+#include <fcntl.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace quillon::test {
 namespace {
 
+// Waits for the child `pid` to reach a state, looking every few
+// milliseconds for at most ten seconds; false when it never did (or ended).
+bool WaitFor(pid_t pid, const std::function<bool()>& reached)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (reached())
+            return true;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != 0)
+            return false;
+        usleep(5000);
+    }
+    return false;
+}
+
+// What the kernel says the process waits in, e.g. "pipe_write".
+std::string WaitChannel(pid_t pid)
+{
+    std::string text;
+    try {
+        text = ReadFileBytes("/proc/" + std::to_string(pid) + "/wchan");
+    } catch (const std::exception&) {
+    }
+    return text;
+}
+
+// True when the process has a file of `folder` open (a new output being
+// written, named or not).
+bool HasFileOpenIn(pid_t pid, const fs::path& folder)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        if (!error && target.native().rfind(folder.native() + "/", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The status the child ended with; a child still running after ten seconds
+// is killed and reported as a failure.
+int WaitForEnd(pid_t pid)
+{
+    int status = 0;
+    for (int i = 0; i < 2000; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        usleep(5000);
+    }
+    ADD_FAILURE() << "the command was still running ten seconds after the signal";
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return status;
+}
+
 // A long command stopped from outside (Ctrl-C in the terminal, a kill from a
-// batch system) must not leave its temporary file in the user's folder; the
-// earlier output stays as it was.
+// batch system) must not leave its new file in the user's folder, and ends
+// by the signal; the earlier output stays as it was.
 TEST_F(CliFaults, InterruptedCommandLeavesNoTemporaryFile)
 {
     // Big enough that the command is still writing when the signal arrives.
@@ -28,48 +91,203 @@ TEST_F(CliFaults, InterruptedCommandLeavesNoTemporaryFile)
             TempDir outputs;
             const fs::path output = outputs / "out.csv";
             WriteFileBytes(output, kOldOutput);
+            const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            const pid_t child = StartCli(Arguments(command, output), devNull);
+            close(devNull);
+            const bool writing = WaitFor(child, [&] { return HasFileOpenIn(child, outputs.path()); });
+            kill(child, signal);
+            const int status = WaitForEnd(child);
+            if (!writing && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                GTEST_SKIP() << "the command ended before it could be interrupted";
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+            EXPECT_TRUE(ReadFileBytes(output) == kOldOutput);
+            EXPECT_EQ(outputs.Entries(), std::vector<std::string> { "out.csv" });
+        }
+    }
+}
 
-            const int watch = inotify_init1(IN_CLOEXEC);
-            ASSERT_GE(watch, 0);
-            ASSERT_GE(inotify_add_watch(watch, outputs.path().c_str(), IN_CREATE), 0);
+// Ctrl-C or a kill while the command waits on its output, a pipe without a
+// reader or a full one, ends it at once by that signal, not when (if ever)
+// the reader comes.
+TEST_F(CliFaults, StopEndsACommandWaitingOnItsOutput)
+{
+    WriteFileBytes(source(), DataFile(100000));
+    const fs::path fifo = folder_ / "pipe.csv";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Wait {
+        const char* name;
+        bool standardOutput; // a full pipe as standard output; else the FIFO as OUTPUT
+        std::vector<std::string> channels; // what the kernel calls the wait
+    };
+    const Wait waits[] = {
+        { "a pipe without a reader as OUTPUT", false, { "wait_for_partner", "fifo_open" } },
+        { "a full pipe as standard output", true, { "pipe_write" } },
+    };
+    for (const Wait& wait : waits) {
+        for (const int signal : { SIGINT, SIGTERM }) {
+            for (const Command& command : kCommands) {
+                SCOPED_TRACE(
+                    std::string(command.name) + " to " + wait.name + ", signal " + std::to_string(signal));
+                int pipeEnds[2];
+                ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+                const pid_t child
+                    = StartCli(Arguments(command, wait.standardOutput ? fs::path("-") : fifo), pipeEnds[1]);
+                close(pipeEnds[1]);
+                const bool waiting = WaitFor(child, [&] {
+                    const std::string channel = WaitChannel(child);
+                    for (const std::string& name : wait.channels) {
+                        if (channel.find(name) != std::string::npos)
+                            return true;
+                    }
+                    return false;
+                });
+                kill(child, signal);
+                const int status = WaitForEnd(child);
+                close(pipeEnds[0]);
+                if (!waiting)
+                    GTEST_SKIP() << "cannot see the command wait (no /proc/PID/wchan?)";
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+                EXPECT_TRUE(fs::is_fifo(fifo));
+            }
+        }
+    }
+}
 
-            const std::string program = QUILLON_CLI;
-            std::vector<std::string> arguments = Arguments(command, output);
-            std::vector<char*> argv { const_cast<char*>(program.c_str()) };
+// The commit point is the rename of the new file over the old one. A signal
+// that comes before it, while the new file is synced, cancels: the program
+// ends by the signal and the old output stays. One that comes right after
+// it is too late: the command reports success with the new output in place.
+// strace holds the command inside the system call while the signal is sent.
+TEST_F(CliFaults, SignalBeforeTheCommitPointCancelsAndAfterItIsTooLate)
+{
+#if defined(__linux__) && defined(SYS_fsync) && defined(SYS_renameat)
+    const fs::path strace = "/usr/bin/strace";
+    if (!fs::exists(strace))
+        GTEST_SKIP() << "strace is not installed";
+    struct Moment {
+        const char* name;
+        const char* call;
+        const char* delay;
+        long number;
+        bool cancels;
+    };
+    const Moment moments[] = {
+        { "while the new file is synced", "fsync", "delay_enter", SYS_fsync, true },
+        { "right after the rename", "renameat", "delay_exit", SYS_renameat, false },
+    };
+    for (const Moment& moment : moments) {
+        for (const Command& command : kCommands) {
+            SCOPED_TRACE(std::string(command.name) + ", signal " + moment.name);
+            TempDir outputs;
+            const fs::path output = outputs / "out.csv";
+            WriteFileBytes(output, kOldOutput);
+            std::vector<std::string> arguments = { strace.string(), "-f", "-o", "/dev/null", "-e",
+                std::string("trace=") + moment.call, "-e",
+                std::string("inject=") + moment.call + ":" + moment.delay + "=1000000:when=1", QUILLON_CLI };
+            for (const std::string& argument : Arguments(command, output))
+                arguments.push_back(argument);
+            std::vector<char*> argv;
             for (std::string& argument : arguments)
                 argv.push_back(argument.data());
             argv.push_back(nullptr);
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                execv(program.c_str(), argv.data());
+            const pid_t tracer = fork();
+            ASSERT_GE(tracer, 0);
+            if (tracer == 0) {
+                const int devNull = open("/dev/null", O_RDWR);
+                dup2(devNull, 0), dup2(devNull, 1), dup2(devNull, 2);
+                execv(argv[0], argv.data());
                 _exit(127);
             }
-
-            // The temporary file appearing means the command is writing.
-            pollfd ready { watch, POLLIN, 0 };
-            const bool created = poll(&ready, 1, 60000) == 1;
-            close(watch);
-            int status = 0;
-            const bool stillRunning = waitpid(child, &status, WNOHANG) == 0;
-            if (stillRunning)
-                kill(child, signal);
-            waitpid(child, &status, 0);
-            if (!created || !stillRunning)
-                GTEST_SKIP() << "the command ended before it could be interrupted";
-
-            EXPECT_EQ(ReadFileBytes(output), kOldOutput);
+            // The command is the tracer's child; it is held in the call.
+            pid_t traced = 0;
+            const bool held = WaitFor(tracer, [&] {
+                std::string children;
+                try {
+                    children = ReadFileBytes(
+                        "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children");
+                } catch (const std::exception&) {
+                    return false;
+                }
+                traced = static_cast<pid_t>(std::atol(children.c_str()));
+                std::string call;
+                try {
+                    call = ReadFileBytes("/proc/" + std::to_string(traced) + "/syscall");
+                } catch (const std::exception&) {
+                    return false;
+                }
+                return traced > 0 && std::atol(call.c_str()) == moment.number;
+            });
+            if (held)
+                kill(traced, SIGTERM);
+            const int status = WaitForEnd(tracer);
+            if (!held)
+                GTEST_SKIP() << "cannot hold the command in " << moment.call << " (strace not permitted?)";
+            if (moment.cancels) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+                EXPECT_TRUE(ReadFileBytes(output) == kOldOutput);
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+                const std::string written = ReadFileBytes(output);
+                EXPECT_EQ(
+                    FirstLine(written), std::string(command.name) == "extract" ? "1CH,3CH\r" : "1CH,2CH\r");
+            }
             EXPECT_EQ(outputs.Entries(), std::vector<std::string> { "out.csv" });
-            EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
+    }
+#else
+    GTEST_SKIP() << "needs Linux system call numbers";
+#endif
+}
+
+// An empty OUTPUT (an unset shell variable) or one ending in "/" names no
+// file; with ".csv" appended it would write a hidden ".csv". Both are wrong
+// usage and write nothing. Disabled until the command line calls
+// LacksFileName.
+TEST_F(CliFaults, DISABLED_OutputWithoutANameIsWrongUsage)
+{
+    fs::create_directory(folder_ / "results");
+    const std::vector<std::string> before = folder_.Entries();
+    for (const std::string output : { "", "results/" }) {
+        for (const Command& command : kCommands) {
+            SCOPED_TRACE(std::string(command.name) + " to \"" + output + "\"");
+            std::vector<std::string> arguments = Arguments(command, "x");
+            for (std::string& argument : arguments) {
+                if (argument == "x")
+                    argument = output;
+            }
+            const CliRun run = RunCli(arguments, InFolder(folder_.path()));
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(folder_.Entries(), before);
+            EXPECT_TRUE(fs::is_empty(folder_ / "results"));
+        }
+    }
+}
+
+// A file-size limit (ulimit -f) smaller than the output is a failed write:
+// the message, exit status 1, the earlier output kept and nothing left.
+TEST_F(CliFaults, FileSizeLimitIsAFailedWrite)
+{
+    CliOptions limited;
+    limited.fileSizeBytes = 8192;
+    TempDir outputs;
+    const fs::path output = outputs / "out.csv";
+    for (const Command& command : kCommands) {
+        SCOPED_TRACE(command.name);
+        WriteFileBytes(output, kOldOutput);
+        const CliRun run = RunCli(Arguments(command, output), limited);
+        EXPECT_EQ(run.signal, 0);
+        ExpectRefused(run, messages::OutputWriteFailed(output));
+        EXPECT_EQ(ReadFileBytes(output), kOldOutput);
+        EXPECT_EQ(outputs.Entries(), std::vector<std::string> { "out.csv" });
     }
 }
 
 // A file of gigabytes without a line feed (a disk image, a file of zero
 // bytes picked by mistake) is one line to the line reader. Reading it must
-// end in a refusal when memory runs out, never in an uncaught exception. The
-// command runs with its address space limited to 256 MiB and meets a line of
-// 1 GiB; the files are sparse and cost no disk.
+// end in a refusal when memory runs out, never in an uncaught exception, and
+// where only the start of each field is used (the channel list), in a
+// result. The command runs with its address space limited to 256 MiB and
+// meets a line of 1 GiB; the files are sparse and cost no disk.
 TEST_F(CliFaults, LineLargerThanMemoryIsRefusedNotACrash)
 {
 #ifdef QUILLON_SHADOW_MEMORY_SANITIZER
@@ -93,7 +311,6 @@ TEST_F(CliFaults, LineLargerThanMemoryIsRefusedNotACrash)
     };
     const fs::path output = folder_ / "out.csv";
     const Case cases[] = {
-        { { "channels", huge.string() }, messages::DataFileOpenFailed(huge) },
         { { "formulas", hugeConfig.string(), source().string() },
             messages::ConfigurationOpenFailed(hugeConfig) },
         { { "convert", (folder_ / "config.txt").string(), hugeData.string(), output.string() },
@@ -108,6 +325,13 @@ TEST_F(CliFaults, LineLargerThanMemoryIsRefusedNotACrash)
         EXPECT_EQ(run.err, c.message.text + "\n");
         EXPECT_FALSE(fs::exists(output));
     }
+
+    // The header reader keeps memory bounded: the one "label" of the file
+    // of zero bytes is listed, cut to 1024 bytes.
+    limited.standardOutput.clear();
+    const CliRun listed = RunCli({ "channels", huge.string() }, limited);
+    EXPECT_EQ(listed.exitCode, 0) << "ended by signal " << listed.signal;
+    EXPECT_EQ(listed.out, "   1\t" + std::string(1024, '\0') + "\t\t\t\n");
 #endif
 }
 

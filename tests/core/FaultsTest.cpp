@@ -20,10 +20,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace quillon {
 namespace {
@@ -265,6 +271,64 @@ TEST(OutputFaults, WithoutAFaultTheOutputIsReplacedAndNothingElseIsLeft)
         EXPECT_EQ(firstLine, std::string(exporter.name) == "selected" ? "1CH,3CH" : "1CH,2CH");
     }
 }
+
+#ifndef _WIN32
+
+// The exports' opening checks and their end do not yet call the source
+// checks of the core (OutputNamesSourceFile, LineReader::Unchanged and
+// filesystem::StillTheSameFile); these two tests are disabled until they do.
+
+// "extract SOURCE - ... >> SOURCE" would feed on its own output: standard
+// output that is the source is refused like any other name of it.
+TEST(SourceFaults, DISABLED_StandardOutputThatIsTheSourceIsRefused)
+{
+    TempDir scratch;
+    const auto source = scratch / "run1.csv";
+    WriteFileBytes(source, BigDataFile());
+    for (const Export& exporter : OpenBoth(source, scratch)) {
+        SCOPED_TRACE(exporter.name);
+        std::fflush(stdout);
+        const int saved = ::dup(STDOUT_FILENO);
+        const int appending = ::open(source.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(appending, 0);
+        ::dup2(appending, STDOUT_FILENO);
+        ::close(appending);
+        const ExportResult result = exporter.run(source, OutputTarget::StandardOutput(), {});
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        ExpectRefused(result, messages::SourceOverwrite());
+        EXPECT_TRUE(ReadFileBytes(source) == BigDataFile());
+    }
+}
+
+// A source cut short while it is read gives no output made of half a file:
+// the refusal, and the old output stays. The cut is made from the progress
+// report, which comes at the latest after the last line is read.
+TEST(SourceFaults, DISABLED_SourceCutDuringTheRunIsRefused)
+{
+    TempDir scratch;
+    const auto source = scratch / "run1.csv";
+    const auto output = scratch / "out.csv";
+    for (int which = 0; which < 2; ++which) {
+        WriteFileBytes(source, BigDataFile());
+        const Export exporter
+            = which == 0 ? OpenSelected(source) : OpenConverted(source, scratch / "config.txt");
+        SCOPED_TRACE(exporter.name);
+        WriteFileBytes(output, kOldOutput);
+        bool cut = false;
+        const Progress cutting = [&](std::uint64_t, std::uint64_t) {
+            if (!cut)
+                std::filesystem::resize_file(source, BigDataFile().size() / 2);
+            cut = true;
+            return true;
+        };
+        ExpectRefused(
+            exporter.run(source, OutputTarget::File(output), cutting), messages::SourceChanged(source));
+        EXPECT_EQ(ReadFileBytes(output), kOldOutput);
+    }
+}
+
+#endif
 
 } // namespace
 } // namespace quillon

@@ -51,6 +51,10 @@ TEST(HostileMemory, LineLargerThanMemoryIsRefusedNotACrash)
     ASSERT_TRUE(sparse(huge, ""));
     ASSERT_TRUE(sparse(hugeConfig, test::kConfigurationMagic + "\r\nmemo\r\n"));
     ASSERT_TRUE(sparse(hugeData, "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n1,2\r\n"));
+    // Four million columns: each costs the channel table and grid far more
+    // than its one comma.
+    const auto wide = folder_ / "wide.csv";
+    WriteFileBytes(wide, std::string(4000000, ',') + "\r\n");
     ChannelTable channels;
     channels.DataChannelCount = 2;
     channels.PointName = { "A", "B" };
@@ -65,8 +69,16 @@ TEST(HostileMemory, LineLargerThanMemoryIsRefusedNotACrash)
         std::function<bool()> refused; // true when the expected message came back
     };
     const Case cases[] = {
+        // The header reader keeps only the start of each field: it reads
+        // the one channel whatever the line's length.
         { "header reader",
-            [&] { return ReadDataFileHeader(huge).error == messages::DataFileOpenFailed(huge); } },
+            [&] {
+                const DataFileHeaderResult header = ReadDataFileHeader(huge);
+                return !header.error && header.header.rows.size() == 1
+                    && header.header.rows[0][1] == std::string(1024, '\0');
+            } },
+        { "header reader, more columns than memory",
+            [&] { return ReadDataFileHeader(wide).error == messages::OutOfMemory(); } },
         { "configuration loader",
             [&] {
                 return LoadConfiguration(hugeConfig, channels).error

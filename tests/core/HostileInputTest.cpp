@@ -308,9 +308,9 @@ TEST_F(Hostile, CtrlZInsideTheHeaderEndsTheFile)
     EXPECT_EQ(loaded.memo, "");
 }
 
-// 50 MB without a line end: the header reader holds the line (it is the
-// labels), the extraction streams it through its blocks, and the conversion
-// skips it as a header line.
+// 50 MB without a line end: the header reader keeps the start of the line
+// (the one label, cut to 1024 bytes), the extraction streams it through its
+// blocks, and the conversion skips it as a header line.
 TEST_F(Hostile, SingleLineOf50MegabytesWithoutLineEnd)
 {
     const std::size_t size = 50u * 1024 * 1024;
@@ -321,7 +321,7 @@ TEST_F(Hostile, SingleLineOf50MegabytesWithoutLineEnd)
     {
         const DataFileHeader header = ReadHeader();
         EXPECT_EQ(header.table.DataChannelCount, 1);
-        EXPECT_TRUE(header.rows.at(0)[1] == line);
+        EXPECT_TRUE(header.rows.at(0)[1] == line.substr(0, 1024));
         EXPECT_EQ(header.table.PointName, std::vector<std::string> { "" });
     }
 

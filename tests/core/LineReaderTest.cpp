@@ -1,12 +1,20 @@
 #include "LineReader.h"
+#include "StopRequest.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace quillon {
 namespace {
@@ -175,6 +183,138 @@ TEST(LineReaderTest, RefusesWhatIsNotARegularFile)
     EXPECT_FALSE(reader.Next(line));
     EXPECT_FALSE(reader.Failed());
 }
+
+// The lines of a file read with long lines cut, by Next and by NextLines
+// (cut at their line feeds), which must agree.
+std::vector<std::string> ReadCut(const std::filesystem::path& path, std::size_t blockBytes, bool runs)
+{
+    LineReader reader(blockBytes);
+    EXPECT_TRUE(reader.Open(path));
+    reader.CutLongLines(8, 3);
+    std::vector<std::string> lines;
+    std::string_view piece;
+    while (runs ? reader.NextLines(piece) : reader.Next(piece)) {
+        if (!runs) {
+            lines.emplace_back(piece);
+            continue;
+        }
+        while (!piece.empty()) {
+            const std::size_t lineFeed = piece.find('\n');
+            lines.emplace_back(piece.substr(0, lineFeed));
+            piece.remove_prefix(lineFeed == std::string_view::npos ? piece.size() : lineFeed + 1);
+        }
+    }
+    EXPECT_FALSE(reader.Failed());
+    return lines;
+}
+
+// Lines longer than the block are cut as they are read: each field to its
+// first bytes, the line to its first fields. Lines within the block come
+// whole. Carriage returns are gone before anything is counted.
+TEST(LineReaderTest, CutsLinesLongerThanTheBlockToTheFieldsThatAreUsed)
+{
+    const std::string longField(100, 'x');
+    std::string withReturns; // 40 digits once the carriage returns are gone
+    for (int i = 0; i < 40; ++i)
+        withReturns += std::to_string((i + 1) % 10) + "\r";
+    const struct {
+        const char* name;
+        std::string line;
+        std::string read; // with a block of 32 bytes, 8 bytes a field, 3 fields
+    } cases[] = {
+        { "short line", "1.5,2.5,3.5,4.5", "1.5,2.5,3.5,4.5" },
+        { "one long field", longField, "xxxxxxxx" },
+        { "long fields", "123456789012," + longField + ",3," + longField, "12345678,xxxxxxxx,3" },
+        { "many short fields", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18", "1,2,3" },
+        { "empty fields", std::string(40, ','), ",," },
+        { "carriage returns inside", withReturns + ",x", "12345678,x" },
+        { "a double-byte character at the cut", "1234567\x93\x78" + longField, "1234567\x93" },
+    };
+    test::TempDir dir;
+    std::string file = "head\r\n";
+    std::vector<std::string> expected = { "head" };
+    for (const auto& c : cases) {
+        file += c.line + "\r\n";
+        expected.push_back(c.read);
+    }
+    file += longField; // the last line, without a line end
+    expected.push_back("xxxxxxxx");
+    test::WriteFileBytes(dir / "data.csv", file);
+    for (const bool runs : { false, true }) {
+        SCOPED_TRACE(runs ? "NextLines" : "Next");
+        const std::vector<std::string> lines = ReadCut(dir / "data.csv", 32, runs);
+        ASSERT_EQ(lines.size(), expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(
+                i == 0 || i > std::size(cases) ? std::string("first or last line") : cases[i - 1].name);
+            EXPECT_EQ(lines[i], expected[i]);
+        }
+    }
+}
+
+// However long a line is, a stop is seen between its blocks.
+TEST(LineReaderTest, StopIsSeenInsideALongLine)
+{
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "data.csv", "head\r\n" + std::string(100000, '7') + "\r\n");
+    stop::Reset();
+    LineReader reader(64);
+    ASSERT_TRUE(reader.Open(dir / "data.csv"));
+    std::string_view line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line, "head");
+    stop::Request(SIGINT);
+    EXPECT_FALSE(reader.Next(line));
+    EXPECT_TRUE(reader.Failed());
+    EXPECT_TRUE(reader.Stopped());
+    stop::Reset();
+}
+
+#ifndef _WIN32
+
+// A source cut, grown, rewritten or replaced while it is read is no longer
+// the file that was opened.
+TEST(LineReaderTest, TellsWhetherTheFileIsStillTheOneOpened)
+{
+    const struct {
+        const char* name;
+        void (*change)(const std::filesystem::path&);
+        bool unchanged;
+    } cases[] = {
+        { "left alone", [](const std::filesystem::path&) {}, true },
+        { "cut short", [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 10); }, false },
+        { "grown", [](const std::filesystem::path& p) { std::ofstream(p, std::ios::app) << "5,6\r\n"; },
+            false },
+        { "rewritten in place, same size",
+            [](const std::filesystem::path& p) {
+                std::fstream(p, std::ios::in | std::ios::out | std::ios::binary) << "9";
+                const timespec times[2] = { { 0, UTIME_OMIT }, { 1, 0 } };
+                ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+            },
+            false },
+        { "replaced by another file",
+            [](const std::filesystem::path& p) {
+                test::WriteFileBytes(p.string() + ".new", test::ReadFileBytes(p));
+                std::filesystem::rename(p.string() + ".new", p);
+            },
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const auto path = dir / "data.csv";
+        test::WriteFileBytes(path, "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n1,2\r\n3,4\r\n");
+        LineReader reader;
+        ASSERT_TRUE(reader.Open(path));
+        std::string_view line;
+        ASSERT_TRUE(reader.Next(line));
+        c.change(path);
+        while (reader.Next(line)) { }
+        EXPECT_EQ(reader.Unchanged(), c.unchanged);
+    }
+}
+
+#endif
 
 } // namespace
 } // namespace quillon

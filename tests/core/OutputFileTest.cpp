@@ -1,9 +1,17 @@
 #include "OutputFile.h"
+#include "Sanitizers.h"
+#include "StopRequest.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>

@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace quillon {
 namespace {
@@ -133,6 +140,99 @@ TEST(OutputNameTest, ResolvesTheExtensionBeforeRefusingTheSource)
     EXPECT_FALSE(result.error.has_value());
     EXPECT_EQ(test::ReadFileBytes(source), "1CH\r\n");
 }
+
+#ifndef _WIN32
+
+// Letters are folded only where they are characters of their own: the
+// second byte of a code page 932 character is part of that character.
+TEST(OutputNameTest, FoldsOnlySingleByteLettersOfCodePage932Names)
+{
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        std::string output;
+        std::string source;
+        bool same;
+    } cases[] = {
+        // 加速度.csv and 加速店.csv: 度 is 93 78 ('x'), 店 is 93 58 ('X').
+        { "second bytes that are x and X", "\x89\xC1\x91\xAC\x93\x78.csv", "\x89\xC1\x91\xAC\x93\x58.csv",
+            false },
+        { "the same double-byte name", "\x89\xC1\x91\xAC\x93\x78.csv", "\x89\xC1\x91\xAC\x93\x78.csv", true },
+        { "letters after a double-byte character", "\x93\x78run.CSV", "\x93\x78RUN.csv", true },
+        { "a lone lead byte at the end", "run\x93", "RUN\x93", true },
+        { "a half-width katakana then letters", "\xB1run.csv", "\xB1RUN.csv", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NamesSourceFile(dir / c.output, dir / c.source), c.same);
+    }
+}
+
+TEST(OutputNameTest, NamesWithoutALastPartLackAFileName)
+{
+    const struct {
+        const char* chosen;
+        bool lacks;
+    } cases[] = {
+        { "", true }, { "results/", true }, { "/", true }, { "out", false }, { "results/out", false },
+        { ".", false }, // a name of its own, refused when the output is opened
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        EXPECT_EQ(LacksFileName(c.chosen), c.lacks);
+    }
+}
+
+// "quillon-cli extract SOURCE - ... >> SOURCE": standard output is the
+// source itself, found by identity.
+TEST(OutputNameTest, StandardOutputThatIsTheSourceNamesIt)
+{
+    test::TempDir dir;
+    const fs::path source = dir / "run.csv";
+    test::WriteFileBytes(source, "1CH\r\n");
+    test::WriteFileBytes(dir / "other.csv", "1CH\r\n");
+    fs::create_symlink(source, dir / "link.csv");
+    for (const auto& [opened, same] : { std::pair { source, true }, std::pair { dir / "link.csv", true },
+             std::pair { dir / "other.csv", false } }) {
+        SCOPED_TRACE(opened.string());
+        std::fflush(stdout);
+        const int saved = ::dup(STDOUT_FILENO);
+        const int file = ::open(opened.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(file, 0);
+        ::dup2(file, STDOUT_FILENO);
+        ::close(file);
+        const bool named = OutputNamesSourceFile(OutputTarget::StandardOutput(), source);
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        EXPECT_EQ(named, same);
+    }
+    EXPECT_TRUE(OutputNamesSourceFile(OutputTarget::File(dir / "RUN.csv"), source));
+    EXPECT_FALSE(OutputNamesSourceFile(OutputTarget::File(dir / "new.csv"), source));
+}
+
+// Messages show a file's name in UTF-8 on the terminal: a name that is
+// UTF-8 stays as it is, one in code page 932 bytes is decoded.
+TEST(OutputNameTest, MessagesShowNamesInUtf8)
+{
+    const struct {
+        const char* name;
+        std::string path;
+        std::string shown;
+    } cases[] = {
+        { "UTF-8", "/data/載荷試験.csv", "/data/載荷試験.csv" },
+        { "code page 932", "/data/\x8D\xDA\x89\xD7\x8E\x8E\x8C\xB1.csv", "/data/載荷試験.csv" },
+        { "ASCII", "run1.csv", "run1.csv" },
+        { "a lead byte without its second byte", "run\xE8", "run\xEF\xBF\xBD" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(messages::DisplayPath(c.path), c.shown);
+        EXPECT_EQ(messages::DataFileOpenFailed(c.path).text,
+            "データファイルを開くことができません　　　\n" + c.shown);
+    }
+}
+
+#endif
 
 } // namespace
 } // namespace quillon

@@ -30,8 +30,8 @@ struct ChannelTable {
 };
 
 // One row of the channel grid: the table number as "%4d", the label, name,
-// memo and unit as the file has them (whole, not cut), and the selection mark
-// (empty after loading).
+// memo and unit as the file has them (cut only beyond 1024 bytes, which no
+// real header text reaches), and the selection mark (empty after loading).
 using ChannelGridRow = std::array<std::string, 6>;
 
 struct DataFileHeader {
@@ -47,7 +47,8 @@ struct DataFileHeaderResult {
 // Reads the four header lines. Header lines 2 to 4 with fewer fields than
 // line 1, and files of fewer than four lines, give empty texts for what is
 // missing; surplus fields are ignored. A file that cannot be opened or has no
-// line 1 gives the message to show and an empty header.
+// line 1 gives the message to show and an empty header. Memory stays bounded
+// whatever the length of the header lines.
 DataFileHeaderResult ReadDataFileHeader(const std::filesystem::path& path);
 
 // The table number as the grid shows it: printf "%4d".

@@ -18,20 +18,20 @@ struct Message {
 namespace messages {
 
 // Channel selection.
-Message NoFileData();            // a grid click before any data file is loaded
-Message SelectionLimit();        // a click that would mark a 17th channel
+Message NoFileData(); // a grid click before any data file is loaded
+Message SelectionLimit(); // a click that would mark a 17th channel
 
 // Selected-channel export.
 Message NoChannelSelected();
-Message TooManyChannels();       // more than 16 marked (only set-all can do that)
+Message TooManyChannels(); // more than 16 marked (only set-all can do that)
 
 // Both exports: the chosen name is the loaded data file itself.
 Message SourceOverwrite();
 
 // Configuration file.
 Message FormatError(int lineNumber); // line 1 for the magic line, r + 3 for formula row r
-Message TooManyFormulas();           // a 2001st formula line
-Message ChannelError();              // a channel number the data file does not have
+Message TooManyFormulas(); // a 2001st formula line
+Message ChannelError(); // a channel number the data file does not have
 
 // Our own additions, in the same style: files that cannot be read or written.
 Message DataFileOpenFailed(const std::filesystem::path& path);
@@ -39,7 +39,9 @@ Message DataFileEmpty(const std::filesystem::path& path);
 Message ConfigurationOpenFailed(const std::filesystem::path& path);
 Message SourceReadFailed(const std::filesystem::path& path);
 Message OutputWriteFailed(const std::filesystem::path& path);
-Message NoFormulas();                 // a conversion with a table of zero formulas
+Message NoFormulas(); // a conversion with a table of zero formulas
+Message SourceChanged(const std::filesystem::path& path); // cut, grown or replaced during an export
+Message OutOfMemory(); // a shortage of memory anywhere in a command
 
 // About window.
 Message WebLinkFailed();
@@ -59,7 +61,8 @@ Message RecentFileMissing(const std::filesystem::path& path);
 // name, its data lines and its channels.
 std::string SavedSummary(const std::filesystem::path& path, long long dataLines, int channels);
 
-// A path as the user reads it in a message (UTF-8).
+// A path as the user reads it in a message (UTF-8): a name that is not
+// UTF-8 is decoded from code page 932.
 std::string DisplayPath(const std::filesystem::path& path);
 
 } // namespace messages

@@ -1,13 +1,15 @@
 // Writing an export so that it never leaves a half-written or emptied file:
-// the bytes go to a temporary file in the output's folder, which replaces the
-// output only when every byte is written and flushed. An output that exists
-// and is not a regular file (a device, a pipe) is written to directly and
-// never replaced; standard output likewise.
+// the bytes go to a new file in the output's folder (unnamed while it is
+// written, where the system allows), which replaces the output only when
+// every byte is written and synced. An output that exists and is not a
+// regular file (a device, a pipe) is written to directly and never replaced;
+// standard output likewise.
 #pragma once
+
+#include "FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -22,6 +24,14 @@ struct OutputTarget {
     static OutputTarget StandardOutput() { return { {}, true }; }
 };
 
+// Why an output failed, for the message the export shows.
+enum class OutputFailure {
+    None,
+    Write, // cannot be created, opened or written: the output message
+    Memory, // no memory for the output's buffer; nothing was created
+    Stopped, // a stop was requested (a signal): the export is cancelled
+};
+
 class OutputFile {
 public:
     OutputFile() = default;
@@ -29,34 +39,35 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates the temporary file (or opens the device or standard output).
+    // Takes the buffer, then creates the new file (or opens the device or
+    // standard output); nothing is created when the memory is short. An
+    // existing regular file the user may not write is refused.
     bool Open(const OutputTarget& target);
-    // Buffered; false once any write has failed.
+    // Buffered; false once any write has failed or a stop was requested.
     bool Write(std::string_view bytes);
-    // Flushes, syncs and renames the temporary file over the output.
+    // Flushes and syncs the new file and puts it in the output's place: the
+    // commit point. A stop requested before it cancels; after it the output
+    // is complete and Commit is true.
     bool Commit();
-    // Removes the temporary file; the output stays as it was.
+    // Removes the new file; the output stays as it was.
     void Abandon();
+
+    OutputFailure Failure() const { return failure_; }
 
 private:
     bool FlushBuffer();
-    // Writes straight to the file and starts writing a temporary file back
-    // to the disk every few megabytes.
+    // Writes straight to the file and starts writing a new file back to the
+    // disk every few megabytes.
     bool WriteOut(const char* bytes, std::size_t size);
+    bool Fail();
 
-    void CloseFile();
-
-    OutputTarget target_;
-    std::filesystem::path final_; // the file the temporary replaces (links followed)
-    std::filesystem::path temporary_;
+    filesystem::OutputHandle handle_;
     std::unique_ptr<char[]> buffer_; // left uninitialised: only what is written is touched
     std::size_t capacity_ = 0;
     std::size_t buffered_ = 0;
-    std::FILE* file_ = nullptr;
     std::uint64_t written_ = 0; // bytes in the file so far
     std::uint64_t writtenBack_ = 0; // of those, the bytes already sent on to the disk
-    bool direct_ = false; // device, pipe or standard output: no temporary
-    bool failed_ = false;
+    OutputFailure failure_ = OutputFailure::None;
     bool open_ = false;
 };
 
