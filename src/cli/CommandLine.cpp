@@ -210,6 +210,16 @@ std::optional<std::string> CountProblem(const std::vector<Argument>& arguments, 
 
 // OUTPUT: "-" for standard output, otherwise the name with the default
 // extension, refused when it is the source itself.
+// OUTPUT that names no file (empty, as an unset shell variable leaves it, or
+// a folder ending in a separator) is wrong usage: the default extension would
+// make a hidden ".csv" of it. The problem, or nothing.
+std::optional<std::string> OutputNameProblem(const Argument& output)
+{
+    if (output.text != "-" && LacksFileName(output.path))
+        return "OUTPUT \"" + output.text + "\" names no file; give a file name such as run1.csv";
+    return std::nullopt;
+}
+
 std::optional<Message> ResolveOutput(
     const Argument& output, const std::filesystem::path& source, OutputTarget& target)
 {
@@ -242,10 +252,12 @@ int Channels(const std::vector<Argument>& arguments)
 int Extract(const std::vector<Argument>& arguments)
 {
     const Argument& source = arguments[1];
-    // A malformed list is wrong usage whatever the file holds.
+    // A malformed list or output name is wrong usage whatever the file holds.
     const ChannelListResult list = ParseChannelList(arguments[3].text);
     if (list.problem)
         return UsageError(*list.problem);
+    if (const auto problem = OutputNameProblem(arguments[2]))
+        return UsageError(*problem);
 
     const DataFileHeaderResult header = ReadDataFileHeader(source.path);
     if (header.error)
@@ -305,6 +317,8 @@ int Formulas(const std::vector<Argument>& arguments)
 int Convert(const std::vector<Argument>& arguments)
 {
     const Argument& source = arguments[2];
+    if (const auto problem = OutputNameProblem(arguments[3]))
+        return UsageError(*problem);
     const LoadedConfiguration loaded = LoadBoth(arguments[1], source);
     if (loaded.error)
         return Refused(*loaded.error);

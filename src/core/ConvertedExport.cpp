@@ -10,6 +10,8 @@
 #include "Numbers.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -78,7 +80,9 @@ ExportResult ExportConvertedFile(const std::filesystem::path& source, int dataCh
 
 namespace detail {
 
-ExportResult ExportConvertedFileInBlocks(const std::filesystem::path& source, int dataChannelCount,
+namespace {
+
+ExportResult ConvertInBlocks(const std::filesystem::path& source, int dataChannelCount,
     const FormulaTable& table, const OutputTarget& output, const Progress& progress, std::size_t blockBytes,
     unsigned threads)
 {
@@ -94,29 +98,44 @@ ExportResult ExportConvertedFileInBlocks(const std::filesystem::path& source, in
         }
     }
 
-    // The source is opened and its header read before anything is created.
+    // The source is opened and its header read, and everything the
+    // conversion needs is allocated, before anything is created. The crew is
+    // declared after the ring of batches so that it stops first.
     LineReader reader(blockBytes);
+    std::vector<Batch> ring;
+    std::optional<ConversionCrew> crew;
     OutputFile out;
     const auto openSource = [&] {
         std::string_view line;
         if (!reader.Open(source))
             return false;
+        // Header lines are only skipped; data lines of any length are held
+        // only as far as the formulas read them.
+        reader.CutLongLines(LineConverter::kFieldBytes, static_cast<std::size_t>(HighestChannel(table)) + 1);
         for (std::size_t n = 0; n < kHeaderLines && reader.Next(line); ++n) { }
-        return !reader.Failed();
+        if (reader.Failed())
+            return false;
+        const bool oneBlock = reader.FileSize() <= blockBytes;
+        crew.emplace(table, oneBlock ? 0 : threads);
+        ring.resize(crew->Depth());
+        return true;
     };
     if (auto refusal = OpenExport(source, output, out, openSource))
         return *refusal;
-    const std::filesystem::path outputName = OutputDisplayName(output);
-    const auto refuse = [&out](Message message) {
+    const auto abandon = [&out](ExportResult result) {
         out.Abandon();
-        return Refusal(std::move(message));
+        return result;
     };
-    const auto cancel = [&out]() -> ExportResult {
-        out.Abandon();
-        return { ExportStatus::Cancelled, std::nullopt };
+    const auto cancelled = [&] { return abandon({ ExportStatus::Cancelled, std::nullopt }); };
+    // A read that ended early: a stop, a shortage of memory, or a read error.
+    const auto readEnded = [&] {
+        if (reader.Stopped())
+            return cancelled();
+        return abandon(
+            Refusal(reader.OutOfMemory() ? messages::OutOfMemory() : messages::SourceReadFailed(source)));
     };
     if (!out.Write(HeaderLines(table)))
-        return refuse(messages::OutputWriteFailed(outputName));
+        return abandon(OutputFailed(out, output));
 
     std::uint64_t reported = 0;
     const auto report = [&](std::uint64_t done) {
@@ -127,24 +146,19 @@ ExportResult ExportConvertedFileInBlocks(const std::filesystem::path& source, in
     };
 
     // A ring of batches: the oldest is written while the others convert.
-    // The crew is declared after the ring so that it stops first.
-    const bool oneBlock = reader.FileSize() <= blockBytes;
-    std::vector<Batch> ring;
-    ConversionCrew crew(table, oneBlock ? 0 : threads);
-    ring.resize(crew.Depth());
     std::size_t started = 0;
     std::size_t written = 0;
-    // Writes the oldest batch in hand; an empty message when that went well.
+    // Writes the oldest batch in hand; nothing when that went well.
     const auto writeOldest = [&]() -> std::optional<ExportResult> {
         Batch& batch = ring[written % ring.size()];
-        crew.WaitFor(batch);
+        crew->WaitFor(batch);
         ++written;
         if (batch.failed)
-            return refuse(messages::SourceReadFailed(source));
+            return abandon(Refusal(messages::OutOfMemory()));
         if (!out.Write(batch.results))
-            return refuse(messages::OutputWriteFailed(outputName));
+            return abandon(OutputFailed(out, output));
         if (!report(batch.consumed))
-            return cancel();
+            return cancelled();
         return std::nullopt;
     };
 
@@ -156,23 +170,42 @@ ExportResult ExportConvertedFileInBlocks(const std::filesystem::path& source, in
         }
         Batch& batch = ring[started % ring.size()];
         if (!reader.ExchangeBuffer(batch.buffer))
-            return refuse(messages::SourceReadFailed(source));
+            return readEnded();
         batch.lines = lines;
         batch.consumed = reader.BytesConsumed();
-        crew.Start(batch);
+        crew->Start(batch);
         ++started;
     }
     if (reader.Failed())
-        return refuse(messages::SourceReadFailed(source));
+        return readEnded();
     while (written < started) {
         if (auto stop = writeOldest())
             return *stop;
     }
     if (!report(reader.BytesConsumed()))
-        return cancel();
+        return cancelled();
+    // A source cut short or rewritten while it was read gave lines that are
+    // not the file's: the old output stays.
+    if (!reader.Unchanged())
+        return abandon(Refusal(messages::SourceChanged(source)));
     if (!out.Commit())
-        return refuse(messages::OutputWriteFailed(outputName));
+        return abandon(OutputFailed(out, output));
     return { ExportStatus::Done, std::nullopt };
+}
+
+} // namespace
+
+ExportResult ExportConvertedFileInBlocks(const std::filesystem::path& source, int dataChannelCount,
+    const FormulaTable& table, const OutputTarget& output, const Progress& progress, std::size_t blockBytes,
+    unsigned threads)
+{
+    // Whatever was created is removed as the objects go; a shortage of
+    // memory is said as such.
+    try {
+        return ConvertInBlocks(source, dataChannelCount, table, output, progress, blockBytes, threads);
+    } catch (const std::bad_alloc&) {
+        return Refusal(messages::OutOfMemory());
+    }
 }
 
 } // namespace detail

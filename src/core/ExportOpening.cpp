@@ -14,15 +14,29 @@ ExportResult Refusal(Message message)
     return { ExportStatus::Refused, std::move(message) };
 }
 
+ExportResult OutputFailed(const OutputFile& out, const OutputTarget& output)
+{
+    switch (out.Failure()) {
+    case OutputFailure::Memory:
+        return Refusal(messages::OutOfMemory());
+    case OutputFailure::Stopped:
+        return { ExportStatus::Cancelled, std::nullopt };
+    case OutputFailure::None:
+    case OutputFailure::Write:
+        break;
+    }
+    return Refusal(messages::OutputWriteFailed(OutputDisplayName(output)));
+}
+
 std::optional<ExportResult> OpenExport(const std::filesystem::path& source, const OutputTarget& output,
     OutputFile& out, const std::function<bool()>& openSource)
 {
-    if (!output.standardOutput && NamesSourceFile(output.path, source))
+    if (OutputNamesSourceFile(output, source))
         return Refusal(messages::SourceOverwrite());
     if (!openSource())
         return Refusal(messages::SourceReadFailed(source));
     if (!out.Open(output))
-        return Refusal(messages::OutputWriteFailed(OutputDisplayName(output)));
+        return OutputFailed(out, output);
     return std::nullopt;
 }
 

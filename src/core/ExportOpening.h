@@ -18,11 +18,18 @@ std::filesystem::path OutputDisplayName(const OutputTarget& output);
 // A refusal: nothing was written, `message` says why.
 ExportResult Refusal(Message message);
 
+// What a failed open, write or commit of `out` means to the user: a shortage
+// of memory, a stop (the export is cancelled), or the output message.
+ExportResult OutputFailed(const OutputFile& out, const OutputTarget& output);
+
 // The opening checks, in the order the user meets them: an output that names
-// the source is refused (writing it would empty the source); the source is
-// opened and checked by `openSource` (false: it cannot be read), before
-// anything is created; then the output is opened into `out`. Nothing when
-// the export may go on; otherwise its refusal, with nothing left behind.
+// the source (by name, or standard output that is the source file) is
+// refused, since writing it would destroy the source; the source is opened
+// and checked by `openSource` (false: it cannot be read), before anything is
+// created; then the output is opened into `out`. Nothing when the export may
+// go on; otherwise its refusal, with nothing left behind. The caller
+// allocates what it needs before, so that a shortage of memory creates
+// nothing.
 std::optional<ExportResult> OpenExport(const std::filesystem::path& source, const OutputTarget& output,
     OutputFile& out, const std::function<bool()>& openSource);
 

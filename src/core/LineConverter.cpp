@@ -3,6 +3,7 @@
 #include "ByteScan.h"
 #include "ConfigurationChannels.h"
 #include "FormulasKernel.h"
+#include "LineReader.h"
 #include "Numbers.h"
 
 #include <algorithm>
@@ -116,7 +117,7 @@ inline bool LineConverter::ReadChannels(std::string_view line)
     if (!FindCommas(line))
         return false;
     for (const std::size_t k : channelsRead_)
-        values_[k] = ReadReal(Field(line, k));
+        values_[k] = ReadReal(CutField(Field(line, k), kFieldBytes));
     return true;
 }
 

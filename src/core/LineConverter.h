@@ -29,6 +29,12 @@ inline constexpr std::size_t kResultCellFastBytes = kFixed6FastBytes;
 // outlive the converter; each thread needs its own converter.
 class LineConverter {
 public:
+    // The bytes of a field that are read. A number never needs more: a
+    // longer field (thousands of digits or blanks, or no number at all) is
+    // read from its first kFieldBytes bytes, whatever the line's length, so
+    // that a data line is held in bounded memory.
+    static constexpr std::size_t kFieldBytes = 4096;
+
     explicit LineConverter(const FormulaTable& table);
 
     // Appends the line of results, ended by CR LF; false, with nothing

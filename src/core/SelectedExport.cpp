@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace quillon {
@@ -501,39 +502,37 @@ bool ReadBlock(std::FILE* file, char* block, std::size_t blockBytes, std::size_t
     return got == blockBytes || !std::ferror(file);
 }
 
-} // namespace
-
-namespace detail {
-
-ExportResult ExportSelectedChannelsInBlocks(const std::filesystem::path& source,
-    const std::vector<bool>& selected, const OutputTarget& output, const Progress& progress,
-    std::size_t blockBytes, std::size_t outputBytes, Road road)
+ExportResult ExtractInBlocks(const std::filesystem::path& source, const std::vector<bool>& selected,
+    const OutputTarget& output, const Progress& progress, std::size_t blockBytes, std::size_t outputBytes,
+    detail::Road road)
 {
     blockBytes = std::max<std::size_t>(blockBytes, 1);
 
-    // The source is opened and its first block read before anything is created.
+    // The source is opened and its first block read, and both buffers are
+    // allocated, before anything is created. The block keeps its size
+    // whatever size the source claims at opening: files of /proc say 0.
     SourceFile in;
     std::uint64_t total = 0;
-    std::unique_ptr<char[]> buffer;
+    filesystem::FileIdentity opened;
+    const std::unique_ptr<char[]> buffer(new char[blockBytes + kScanSlack]);
+    char* const block = buffer.get();
     std::size_t got = 0;
     const auto openSource = [&] {
         in.file = filesystem::OpenRegularFileForReading(source, total);
         if (!in.file)
             return false;
         std::setvbuf(in.file, nullptr, _IONBF, 0);
-        // A small file needs no large block; one byte more than its size lets
-        // the first read see the end of the file.
-        if (total < blockBytes)
-            blockBytes = static_cast<std::size_t>(total) + 1;
-        buffer.reset(new char[blockBytes + kScanSlack]);
-        return ReadBlock(in.file, buffer.get(), blockBytes, got);
+        opened = filesystem::IdentityOf(in.file);
+        return ReadBlock(in.file, block, blockBytes, got);
     };
     OutputFile out;
     ColumnExtractor extractor(selected, out, outputBytes, ChooseRoad(road));
-    if (auto refusal = OpenExport(source, output, out, openSource))
+    if (auto refusal = detail::OpenExport(source, output, out, openSource))
         return *refusal;
-    const std::filesystem::path outputName = OutputDisplayName(output);
-    char* const block = buffer.get();
+    const auto abandon = [&out](ExportResult result) {
+        out.Abandon();
+        return result;
+    };
     std::uint64_t done = 0;
     for (;;) {
         done += got;
@@ -545,26 +544,39 @@ ExportResult ExportSelectedChannelsInBlocks(const std::filesystem::path& source,
             ended = true;
         }
         extractor.Block(block, size);
-        if (extractor.Failed()) {
-            out.Abandon();
-            return Refusal(messages::OutputWriteFailed(outputName));
-        }
-        if (progress && !progress(done, std::max(total, done))) {
-            out.Abandon();
-            return { ExportStatus::Cancelled, std::nullopt };
-        }
+        if (extractor.Failed())
+            return abandon(detail::OutputFailed(out, output));
+        if (progress && !progress(done, std::max(total, done)))
+            return abandon({ ExportStatus::Cancelled, std::nullopt });
         if (ended)
             break;
-        if (!ReadBlock(in.file, block, blockBytes, got)) {
-            out.Abandon();
-            return Refusal(messages::SourceReadFailed(source));
-        }
+        if (!ReadBlock(in.file, block, blockBytes, got))
+            return abandon(detail::Refusal(messages::SourceReadFailed(source)));
     }
-    if (!extractor.Finish() || !out.Commit()) {
-        out.Abandon();
-        return Refusal(messages::OutputWriteFailed(outputName));
-    }
+    // A source cut short or rewritten while it was read gave lines that are
+    // not the file's: the old output stays.
+    if (!filesystem::StillTheSameFile(in.file, source, opened))
+        return abandon(detail::Refusal(messages::SourceChanged(source)));
+    if (!extractor.Finish() || !out.Commit())
+        return abandon(detail::OutputFailed(out, output));
     return { ExportStatus::Done, std::nullopt };
+}
+
+} // namespace
+
+namespace detail {
+
+ExportResult ExportSelectedChannelsInBlocks(const std::filesystem::path& source,
+    const std::vector<bool>& selected, const OutputTarget& output, const Progress& progress,
+    std::size_t blockBytes, std::size_t outputBytes, Road road)
+{
+    // Whatever was created is removed as the objects go; a shortage of
+    // memory is said as such.
+    try {
+        return ExtractInBlocks(source, selected, output, progress, blockBytes, outputBytes, road);
+    } catch (const std::bad_alloc&) {
+        return Refusal(messages::OutOfMemory());
+    }
 }
 
 } // namespace detail

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -91,6 +92,11 @@ QWidget* SetUpScene(
 
 int main(int argc, char* argv[])
 {
+#ifdef SIGXFSZ
+    // Beyond a file-size limit (ulimit -f) a save's write fails and is said
+    // as such, instead of the signal ending the window.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     Application application(argc, argv);
     quillon::ui::SetUpApplication(application);
     QStringList arguments = QApplication::arguments();

@@ -243,7 +243,7 @@ TEST_F(CliFaults, SignalBeforeTheCommitPointCancelsAndAfterItIsTooLate)
 // file; with ".csv" appended it would write a hidden ".csv". Both are wrong
 // usage and write nothing. Disabled until the command line calls
 // LacksFileName.
-TEST_F(CliFaults, DISABLED_OutputWithoutANameIsWrongUsage)
+TEST_F(CliFaults, OutputWithoutANameIsWrongUsage)
 {
     fs::create_directory(folder_ / "results");
     const std::vector<std::string> before = folder_.Entries();
@@ -285,8 +285,8 @@ TEST_F(CliFaults, FileSizeLimitIsAFailedWrite)
 // A file of gigabytes without a line feed (a disk image, a file of zero
 // bytes picked by mistake) is one line to the line reader. Reading it must
 // end in a refusal when memory runs out, never in an uncaught exception, and
-// where only the start of each field is used (the channel list), in a
-// result. The command runs with its address space limited to 256 MiB and
+// where only the start of each field is used (the channel list, the
+// conversion), in a result. The command runs with its address space limited to 256 MiB and
 // meets a line of 1 GiB; the files are sparse and cost no disk.
 TEST_F(CliFaults, LineLargerThanMemoryIsRefusedNotACrash)
 {
@@ -313,8 +313,6 @@ TEST_F(CliFaults, LineLargerThanMemoryIsRefusedNotACrash)
     const Case cases[] = {
         { { "formulas", hugeConfig.string(), source().string() },
             messages::ConfigurationOpenFailed(hugeConfig) },
-        { { "convert", (folder_ / "config.txt").string(), hugeData.string(), output.string() },
-            messages::SourceReadFailed(hugeData) },
     };
     CliOptions limited = WithStandardOutput("/dev/null");
     limited.addressSpaceBytes = rlim_t { 256 } << 20;
@@ -325,6 +323,15 @@ TEST_F(CliFaults, LineLargerThanMemoryIsRefusedNotACrash)
         EXPECT_EQ(run.err, c.message.text + "\n");
         EXPECT_FALSE(fs::exists(output));
     }
+
+    // The conversion holds a data line only as far as its formulas read it:
+    // the line of zero bytes is one more line of results.
+    const CliRun converted = RunCli(
+        { "convert", (folder_ / "config.txt").string(), hugeData.string(), output.string() }, limited);
+    EXPECT_EQ(converted.exitCode, 0) << "ended by signal " << converted.signal << ": " << converted.err;
+    const std::string written = fs::exists(output) ? ReadFileBytes(output) : std::string();
+    EXPECT_TRUE(written.ends_with("\r\n0.000000,0.000000\r\n"))
+        << written.substr(written.size() > 60 ? written.size() - 60 : 0);
 
     // The header reader keeps memory bounded: the one "label" of the file
     // of zero bytes is listed, cut to 1024 bytes.

@@ -280,7 +280,7 @@ TEST(OutputFaults, WithoutAFaultTheOutputIsReplacedAndNothingElseIsLeft)
 
 // "extract SOURCE - ... >> SOURCE" would feed on its own output: standard
 // output that is the source is refused like any other name of it.
-TEST(SourceFaults, DISABLED_StandardOutputThatIsTheSourceIsRefused)
+TEST(SourceFaults, StandardOutputThatIsTheSourceIsRefused)
 {
     TempDir scratch;
     const auto source = scratch / "run1.csv";
@@ -304,7 +304,7 @@ TEST(SourceFaults, DISABLED_StandardOutputThatIsTheSourceIsRefused)
 // A source cut short while it is read gives no output made of half a file:
 // the refusal, and the old output stays. The cut is made from the progress
 // report, which comes at the latest after the last line is read.
-TEST(SourceFaults, DISABLED_SourceCutDuringTheRunIsRefused)
+TEST(SourceFaults, SourceCutDuringTheRunIsRefused)
 {
     TempDir scratch;
     const auto source = scratch / "run1.csv";

@@ -5,10 +5,10 @@
 #include "ConvertedExport.h"
 #include "DataFile.h"
 #include "ExportResult.h"
+#include "FormulaRows.h"
 #include "Messages.h"
 #include "OutputFile.h"
 #include "Sanitizers.h"
-#include "FormulaRows.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -86,11 +86,12 @@ TEST(HostileMemory, LineLargerThanMemoryIsRefusedNotACrash)
             } },
         { "conversion",
             [&] {
+                // Held only as far as the formula reads it: the line of zero
+                // bytes converts like any other.
                 const ExportResult result
                     = ExportConvertedFile(hugeData, 2, table, OutputTarget::File(folder_ / "out.csv"));
-                return result.status == ExportStatus::Refused
-                    && result.message == messages::SourceReadFailed(hugeData)
-                    && !std::filesystem::exists(folder_ / "out.csv");
+                return result.status == ExportStatus::Done
+                    && test::ReadFileBytes(folder_ / "out.csv").ends_with("\r\n1.000000\r\n0.000000\r\n");
             } },
     };
     for (const Case& c : cases) {
