@@ -33,6 +33,31 @@ TEST(SelectedExportTest, APipeAsSourceIsRefusedWithoutWaiting)
     EXPECT_EQ(dir.Entries(), Names { "pipe.csv" });
 }
 
+// The read system calls this process has made so far.
+long ReadCalls()
+{
+    const std::string io = test::ReadFileBytes("/proc/self/io");
+    const std::size_t at = io.find("syscr: ");
+    return at == std::string::npos ? -1 : std::stol(io.substr(at + 7));
+}
+
+// The files of /proc say their size is 0; reading one must still go in
+// whole blocks, not a byte at a time (millions of calls for a large one).
+TEST(SelectedExportTest, SourceWhoseSizeReadsZeroIsReadInWholeBlocks)
+{
+    const std::filesystem::path source = "/proc/self/smaps";
+    if (ReadCalls() < 0 || std::filesystem::file_size(source) != 0)
+        GTEST_SKIP() << "no /proc/self/io, or /proc sizes are not 0 here";
+    test::TempDir dir;
+    const long before = ReadCalls();
+    const ExportResult result
+        = ExportSelectedChannels(source, { true }, OutputTarget::File(dir / "out.csv"));
+    const long calls = ReadCalls() - before;
+    ASSERT_EQ(result.status, ExportStatus::Done);
+    EXPECT_GT(test::ReadFileBytes(dir / "out.csv").size(), 1000u);
+    EXPECT_LT(calls, 50) << "read calls for a file of some ten kilobytes";
+}
+
 TEST(SelectedExportTest, WritesToADevice)
 {
     test::TempDir dir;
