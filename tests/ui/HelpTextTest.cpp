@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,7 @@ TEST(HelpText, EveryExampleLoadsAndListsAsTheGuideSays)
     ASSERT_EQ(magic, std::string("\x8D\x5C\x90\xAC\x83\x74\x83\x40\x83\x43\x83\x8B", 12));
 
     std::map<int, int> examplesPerBlock;
+    std::set<quillon::FormulaKind> kindsShown;
     for (const Example& example : examples) {
         SCOPED_TRACE(example.line.toStdString());
         ASSERT_GE(example.block, 0) << "an example before the first kind block";
@@ -275,6 +277,7 @@ TEST(HelpText, EveryExampleLoadsAndListsAsTheGuideSays)
         ASSERT_EQ(loaded.table.size(), 1u);
         EXPECT_NE(block.letters.find(LetterOf(loaded.table[0].Kind)), std::string::npos)
             << LetterOf(loaded.table[0].Kind);
+        kindsShown.insert(loaded.table[0].Kind);
 
         const std::vector<quillon::FormulaListingRow> listing = quillon::DescribeFormulas(loaded.table);
         ASSERT_EQ(listing.size(), 1u);
@@ -284,6 +287,9 @@ TEST(HelpText, EveryExampleLoadsAndListsAsTheGuideSays)
     }
     for (int b = 0; b < static_cast<int>(std::size(kBlocks)); ++b)
         EXPECT_GE(examplesPerBlock[b], 1) << "no example for " << kBlocks[b].heading;
+    // Every kind there is, a new one included, has its example in the guide.
+    for (const quillon::FormulaKind kind : quillon::kFormulaKinds)
+        EXPECT_TRUE(kindsShown.contains(kind)) << "the usage text shows no example of kind " << LetterOf(kind);
 }
 
 // The guide's N example is the one the listing of the main window is known by.
