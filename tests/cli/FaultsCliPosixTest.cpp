@@ -342,5 +342,50 @@ TEST_F(CliFaults, LineLargerThanMemoryIsRefusedNotACrash)
 #endif
 }
 
+// Under a small address space (ulimit -v) a command either does its whole
+// work or says that memory ran short: never a crash or an abort, never a
+// temporary file left behind, and the old output kept unless the new one is
+// complete. The limits step from too small to start the program to plenty,
+// through the sizes where the output buffer, the read block or the
+// converting threads no longer fit.
+TEST_F(CliFaults, SmallAddressSpaceEndsInAResultOrTheMemoryMessage)
+{
+#ifdef QUILLON_SHADOW_MEMORY_SANITIZER
+    GTEST_SKIP() << "an address-space limit cannot be set under this sanitizer";
+#else
+    // Several blocks, so that the conversion starts its threads.
+    WriteFileBytes(source(), DataFile(40000));
+    const fs::path outputs = folder_ / "outputs";
+    fs::create_directory(outputs);
+    const fs::path output = outputs / "out.csv";
+    for (const Command& command : kCommands) {
+        SCOPED_TRACE(command.name);
+        ASSERT_EQ(RunCli(Arguments(command, output)).exitCode, 0);
+        const std::string expected = ReadFileBytes(output);
+        int memoryMessages = 0;
+        for (std::uint64_t mebibytes = 4; mebibytes <= 40; mebibytes += 2) {
+            SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+            WriteFileBytes(output, kOldOutput);
+            CliOptions limited;
+            limited.addressSpaceBytes = mebibytes << 20;
+            const CliRun run = RunCli(Arguments(command, output), limited);
+            if (run.exitCode == 127 && run.err.find("shared librar") != std::string::npos)
+                continue; // too small for the program to start at all
+            EXPECT_EQ(run.signal, 0);
+            if (run.exitCode == 0) {
+                EXPECT_EQ(ReadFileBytes(output), expected);
+            } else {
+                EXPECT_EQ(run.exitCode, 1);
+                EXPECT_EQ(run.err, messages::OutOfMemory().text + "\n");
+                EXPECT_EQ(ReadFileBytes(output), kOldOutput);
+                ++memoryMessages;
+            }
+            EXPECT_EQ(FolderEntries(outputs), std::vector<std::string> { "out.csv" });
+        }
+        EXPECT_GT(memoryMessages, 0) << "no limit was tight enough to meet the shortage";
+    }
+#endif
+}
+
 } // namespace
 } // namespace quillon::test
