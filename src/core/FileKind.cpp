@@ -14,54 +14,6 @@ namespace {
 // lines run longer is inspected on this much of them.
 constexpr std::size_t kInspectedBytes = 64 * 1024;
 
-// Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above
-// U+10FFFF. Sets `nonAscii` when a multi-byte sequence occurs.
-bool IsValidUtf8(std::string_view text, bool& nonAscii)
-{
-    nonAscii = false;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        nonAscii = true;
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        const auto second = static_cast<unsigned char>(text[i + 1]);
-        if (second < low || second > high)
-            return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if (next < 0x80 || next > 0xBF)
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 // The decoder shows every byte or pair that is no character as U+FFFD, which
 // no code page 932 character decodes to.
 bool IsCp932Text(std::string_view text)
@@ -81,9 +33,11 @@ FileKindSign InspectHeaderBytes(std::string_view bytes, int lines)
     const std::string_view header = bytes.substr(0, end);
     if (header.find('\0') != std::string_view::npos)
         return FileKindSign::NotText;
-    bool nonAscii = false;
-    if (IsValidUtf8(header, nonAscii))
+    if (IsUtf8(header)) {
+        const bool nonAscii = std::any_of(
+            header.begin(), header.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         return nonAscii ? FileKindSign::Utf8 : FileKindSign::None;
+    }
     return IsCp932Text(header) ? FileKindSign::None : FileKindSign::NotText;
 }
 

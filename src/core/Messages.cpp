@@ -23,44 +23,6 @@ Message WithPath(std::string text, const std::filesystem::path& path, const char
     return { text + "\n" + DisplayPath(path), title };
 }
 
-// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no
-// surrogates, nothing beyond U+10FFFF.
-bool IsUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = 1;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        }
-        if (byte >= 0xC2 && byte <= 0xDF) {
-            length = 2;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            length = 3;
-            low = byte == 0xE0 ? 0xA0 : 0x80;
-            high = byte == 0xED ? 0x9F : 0xBF;
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            length = 4;
-            low = byte == 0xF0 ? 0x90 : 0x80;
-            high = byte == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string DisplayPath(const std::filesystem::path& path)
@@ -167,13 +129,13 @@ Message WebLinkFailed()
 
 Message NotDataFile()
 {
-    return {"データファイルではない可能性があります", kFileKindTitle};
+    return { "データファイルではない可能性があります", kFileKindTitle };
 }
 
 Message Utf8File()
 {
-    return {"UTF-8 で保存されたファイルのようです。コード ページ 932 (Shift-JIS) で保存してください",
-            kFileKindTitle};
+    return { "UTF-8 で保存されたファイルのようです。コード ページ 932 (Shift-JIS) で保存してください",
+        kFileKindTitle };
 }
 
 Message WebLinkFailed(const std::string& address)
@@ -185,13 +147,14 @@ Message WebLinkFailed(const std::string& address)
 
 Message RecentFileMissing(const std::filesystem::path& path)
 {
-    return WithPath("ファイルが見つかりません。最近使ったファイルから外しました　　　", path, kFileInputTitle);
+    return WithPath(
+        "ファイルが見つかりません。最近使ったファイルから外しました　　　", path, kFileInputTitle);
 }
 
 std::string SavedSummary(const std::filesystem::path& path, long long dataLines, int channels)
 {
     return "保存しました：" + DisplayPath(path.filename()) + "（データ " + std::to_string(dataLines) + " 行、"
-           + std::to_string(channels) + " チャンネル）";
+        + std::to_string(channels) + " チャンネル）";
 }
 
 } // namespace quillon::messages

@@ -60,5 +60,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, Cp932DecodeTest,
         DecodeCase { "UnassignedPairInRowEB", "\xEB\x9F", kReplacement }),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
+// File names and header lines are told apart as UTF-8 or code page 932 by
+// this test; code page 932 text is almost never well-formed UTF-8.
+TEST(IsUtf8, TakesOnlyWellFormedUtf8)
+{
+    const struct {
+        const char* name;
+        std::string_view bytes;
+        bool utf8;
+    } cases[] = {
+        { "empty", "", true },
+        { "ASCII", "1CH,kN", true },
+        { "Japanese in UTF-8", "\xE8\xBC\x89\xE8\x8D\xB7", true }, // 載荷
+        { "four bytes", "\xF0\x9F\x98\x80", true },
+        { "the same in code page 932", "\x8D\xDA\x89\xD7", false },
+        { "stray continuation byte", "a\x80", false },
+        { "overlong slash", "\xC0\xAF", false },
+        { "overlong three bytes", "\xE0\x80\xAF", false },
+        { "surrogate", "\xED\xA0\x80", false },
+        { "beyond U+10FFFF", "\xF4\x90\x80\x80", false },
+        { "cut at the end", "\xE8\xBC", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsUtf8(c.bytes), c.utf8);
+    }
+}
+
 } // namespace
 } // namespace quillon

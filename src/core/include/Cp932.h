@@ -17,4 +17,9 @@ namespace quillon {
 // own, so an ASCII comma or letter after a stray lead byte is never lost.
 std::string Cp932ToUtf8(std::string_view text);
 
+// Whether the bytes are well-formed UTF-8 (RFC 3629): no stray continuation
+// bytes, no overlong forms, no surrogates, nothing above U+10FFFF. Telling
+// the two encodings apart is guesswork only for texts that are both.
+bool IsUtf8(std::string_view text);
+
 } // namespace quillon
