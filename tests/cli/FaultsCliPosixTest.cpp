@@ -181,8 +181,14 @@ TEST_F(CliFaults, SignalBeforeTheCommitPointCancelsAndAfterItIsTooLate)
             TempDir outputs;
             const fs::path output = outputs / "out.csv";
             WriteFileBytes(output, kOldOutput);
-            std::vector<std::string> arguments = { strace.string(), "-f", "-o", "/dev/null", "-e",
-                std::string("trace=") + moment.call, "-e",
+            // Under AddressSanitizer the leak check at exit attaches to the
+            // process with ptrace, which strace holds already: it is left
+            // out here (every other test checks for leaks).
+            const char* const asan = std::getenv("ASAN_OPTIONS");
+            const std::string asanOptions
+                = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
+            std::vector<std::string> arguments = { strace.string(), "-f", "-o", "/dev/null", "-E",
+                asanOptions, "-e", std::string("trace=") + moment.call, "-e",
                 std::string("inject=") + moment.call + ":" + moment.delay + "=1000000:when=1", QUILLON_CLI };
             for (const std::string& argument : Arguments(command, output))
                 arguments.push_back(argument);
