@@ -109,7 +109,9 @@ void CheckHeader(const std::filesystem::path& path, const std::vector<std::strin
         QUILLON_FUZZ_CHECK(row[0] == TableNumberText(static_cast<int>(i + 1)));
         QUILLON_FUZZ_CHECK(row[5].empty());
         for (std::size_t k = 0; k < 4; ++k) {
-            const std::string whole = i < fields[k].size() ? fields[k][i] : std::string();
+            // Every text as the file has it, only a huge one cut.
+            const std::string whole
+                = i < fields[k].size() ? fields[k][i].substr(0, kHeaderFieldBytes) : std::string();
             QUILLON_FUZZ_CHECK(row[k + 1] == whole, "grid text is not the whole field");
         }
         const std::string* slots[3] = { &table.PointName[i], &table.ChannelMemo[i], &table.ChannelUnit[i] };

@@ -19,11 +19,6 @@ std::string TableNumberText(int number)
 
 namespace {
 
-// Header texts beyond this length are no name, memo or unit of a real file;
-// they are shown cut, so that a huge file picked by mistake (one line of
-// gigabytes) costs no more memory than a normal one.
-constexpr std::size_t kHeaderFieldBytes = 1024;
-
 DataFileHeaderResult ReadHeader(const std::filesystem::path& path)
 {
     DataFileHeaderResult result;

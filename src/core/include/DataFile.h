@@ -29,9 +29,15 @@ struct ChannelTable {
     std::vector<std::string> ChannelUnit;
 };
 
+// Header texts beyond this length are no label, name, memo or unit of a real
+// file; they are kept and shown cut, so that a huge file picked by mistake
+// (one line of gigabytes) costs no more memory than a normal one.
+inline constexpr std::size_t kHeaderFieldBytes = 1024;
+
 // One row of the channel grid: the table number as "%4d", the label, name,
-// memo and unit as the file has them (cut only beyond 1024 bytes, which no
-// real header text reaches), and the selection mark (empty after loading).
+// memo and unit as the file has them (cut only beyond kHeaderFieldBytes,
+// which no real header text reaches), and the selection mark (empty after
+// loading).
 using ChannelGridRow = std::array<std::string, 6>;
 
 struct DataFileHeader {
