@@ -23,6 +23,7 @@ Message WithPath(std::string text, const std::filesystem::path& path, const char
     return { text + "\n" + DisplayPath(path), title };
 }
 
+#ifndef _WIN32
 // Well-formed UTF-8: no stray continuation bytes, no overlong forms, no
 // surrogates, nothing beyond U+10FFFF.
 bool IsUtf8(std::string_view text)
@@ -60,6 +61,7 @@ bool IsUtf8(std::string_view text)
     }
     return true;
 }
+#endif
 
 } // namespace
 
@@ -145,6 +147,11 @@ Message OutputWriteFailed(const std::filesystem::path& path)
     return WithPath("出力ファイルに書き込むことができません　　　", path, kFileOutputTitle);
 }
 
+Message OutputInUse(const std::filesystem::path& path)
+{
+    return WithPath("出力ファイルは他のプログラムで使用中です　　　", path, kFileOutputTitle);
+}
+
 Message SourceChanged(const std::filesystem::path& path)
 {
     return WithPath("元ファイルが読み込み中に変更されました　　　", path, kFileInputTitle);
@@ -167,13 +174,13 @@ Message WebLinkFailed()
 
 Message NotDataFile()
 {
-    return {"データファイルではない可能性があります", kFileKindTitle};
+    return { "データファイルではない可能性があります", kFileKindTitle };
 }
 
 Message Utf8File()
 {
-    return {"UTF-8 で保存されたファイルのようです。コード ページ 932 (Shift-JIS) で保存してください",
-            kFileKindTitle};
+    return { "UTF-8 で保存されたファイルのようです。コード ページ 932 (Shift-JIS) で保存してください",
+        kFileKindTitle };
 }
 
 Message WebLinkFailed(const std::string& address)
@@ -185,13 +192,14 @@ Message WebLinkFailed(const std::string& address)
 
 Message RecentFileMissing(const std::filesystem::path& path)
 {
-    return WithPath("ファイルが見つかりません。最近使ったファイルから外しました　　　", path, kFileInputTitle);
+    return WithPath(
+        "ファイルが見つかりません。最近使ったファイルから外しました　　　", path, kFileInputTitle);
 }
 
 std::string SavedSummary(const std::filesystem::path& path, long long dataLines, int channels)
 {
     return "保存しました：" + DisplayPath(path.filename()) + "（データ " + std::to_string(dataLines) + " 行、"
-           + std::to_string(channels) + " チャンネル）";
+        + std::to_string(channels) + " チャンネル）";
 }
 
 } // namespace quillon::messages
