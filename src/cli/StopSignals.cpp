@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <csignal>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "WindowsHeaders.h"
+#else
 #include <pthread.h>
 #endif
 
@@ -34,6 +36,16 @@ extern "C" void OnStopSignal(int signal)
     stop::Request(signal);
 }
 
+// Set once the command has cleaned up after a stop (or finished): a closing
+// console waits for it, since Windows ends the program as soon as the
+// handler returns.
+HANDLE finished = nullptr;
+
+BOOL WINAPI OnConsoleEvent(DWORD event)
+{
+    return ConsoleEvent(event) ? TRUE : FALSE;
+}
+
 #else
 
 std::array<struct sigaction, kStopSignals.size()> earlier {};
@@ -56,10 +68,47 @@ extern "C" void OnStopSignal(int signal)
 
 } // namespace
 
+#ifdef _WIN32
+
+// Ctrl-C and Ctrl-Break are Ctrl-C as on POSIX systems; a closed console
+// window, a log-off or a shutdown are a terminal that went away. Console
+// events arrive on a thread of their own; the export sees the request in
+// its write loop and progress calls.
+bool ConsoleEvent(unsigned long event)
+{
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        stop::Request(SIGINT);
+        return true;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        stop::Request(SIGTERM);
+        // Windows ends the program when this returns (or after 5 seconds for
+        // a closed window, 20 for a shutdown): hold it until the export has
+        // removed its new file and the program has ended.
+        if (finished)
+            WaitForSingleObject(finished, 20000);
+        return true;
+    default:
+        return false;
+    }
+}
+
+#endif
+
 StopSignals::StopSignals()
 {
     stop::Reset();
 #ifdef _WIN32
+    // A program started with Ctrl-C ignored (a new process group) keeps
+    // ignoring it: Windows then calls no handler for it.
+    if (!finished)
+        finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    else
+        ResetEvent(finished);
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
     for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
         earlier[i] = std::signal(kStopSignals[i], OnStopSignal);
         if (earlier[i] == SIG_IGN)
@@ -81,8 +130,15 @@ StopSignals::StopSignals()
 
 StopSignals::~StopSignals()
 {
+#ifdef _WIN32
+    if (finished)
+        SetEvent(finished);
+#endif
     if (stop::Committed())
         return;
+#ifdef _WIN32
+    SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+#endif
     for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
 #ifdef _WIN32
         if (earlier[i] != SIG_ERR)
@@ -103,6 +159,13 @@ void StopSignals::EndIfSignalled()
     const int signal = stop::Pending();
     if (signal == 0)
         return;
+#ifdef _WIN32
+    // The status Windows gives a console program that Ctrl-C ended, which
+    // cmd and PowerShell take for an interruption.
+    if (finished)
+        SetEvent(finished);
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+#endif
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }

@@ -34,6 +34,15 @@ public:
     void EndIfSignalled();
 };
 
+#ifdef _WIN32
+// What the console handler does with a console event (CTRL_C_EVENT,
+// CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT, ...): the same stop as a signal; for a
+// console that closes, it returns only once the command has cleaned up (the
+// StopSignals ended) or the program ends. False for an event it leaves to
+// others. Called by the handler StopSignals installs; tests call it directly.
+bool ConsoleEvent(unsigned long event);
+#endif
+
 // Makes a write beyond the file-size limit (ulimit -f) fail with EFBIG, so
 // that it is reported like a full disk, instead of ending the program.
 void IgnoreFileSizeSignal();

@@ -21,6 +21,8 @@ ExportResult OutputFailed(const OutputFile& out, const OutputTarget& output)
         return Refusal(messages::OutOfMemory());
     case OutputFailure::Stopped:
         return { ExportStatus::Cancelled, std::nullopt };
+    case OutputFailure::InUse:
+        return Refusal(messages::OutputInUse(OutputDisplayName(output)));
     case OutputFailure::None:
     case OutputFailure::Write:
         break;

@@ -124,10 +124,50 @@ bool StandardOutputIsFile(const std::filesystem::path& path)
         && ((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) == named.inode;
 }
 
+namespace {
+
+// True when another program holds `path` open without letting it be deleted
+// or renamed, as a spreadsheet program does with the CSV file it shows: the
+// output could then not be replaced at the end, so it is refused before
+// anything is written.
+bool HeldOpenElsewhere(const std::filesystem::path& path)
+{
+    const HANDLE probe
+        = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(probe);
+    return false;
+}
+
+// The new file, hidden while it is written so that a folder window does not
+// show a half-written file; others may read it meanwhile. -1 when the name
+// is taken (`taken`) or the file cannot be created.
+int CreateHiddenFile(const std::filesystem::path& path, bool& taken)
+{
+    const HANDLE file
+        = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        return -1;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(file);
+        DeleteFileW(path.c_str());
+    }
+    return descriptor;
+}
+
+} // namespace
+
 OpenProblem OutputHandle::Open(const std::filesystem::path& path)
 {
     Discard();
-    stopped_ = false;
+    stopped_ = inUse_ = false;
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (std::filesystem::is_directory(status))
@@ -144,20 +184,22 @@ OpenProblem OutputHandle::Open(const std::filesystem::path& path)
         : path;
     if (final_.empty())
         final_ = path;
+    if (existed_ && HeldOpenElsewhere(final_)) {
+        inUse_ = true;
+        return OpenProblem::InUse;
+    }
     std::filesystem::path folder = final_.parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, error))
         return OpenProblem::Unreachable;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path candidate
             = folder.empty() ? std::filesystem::path(TemporaryName()) : folder / TemporaryName();
-        const errno_t failure = _wsopen_s(&descriptor_, candidate.c_str(),
-            _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, _S_IREAD | _S_IWRITE);
-        if (failure == EEXIST)
+        bool taken = false;
+        descriptor_ = CreateHiddenFile(candidate, taken);
+        if (taken)
             continue;
-        if (failure != 0) {
-            descriptor_ = -1;
+        if (descriptor_ < 0)
             return OpenProblem::Unreachable;
-        }
         temporary_ = candidate;
         replaces_ = true;
         return OpenProblem::None;
@@ -168,7 +210,7 @@ OpenProblem OutputHandle::Open(const std::filesystem::path& path)
 void OutputHandle::OpenStandardOutput()
 {
     Discard();
-    stopped_ = false;
+    stopped_ = inUse_ = false;
     _setmode(1, _O_BINARY);
     descriptor_ = 1;
     standardOutput_ = true;
@@ -201,7 +243,21 @@ namespace {
 
 bool SyncDescriptor(int descriptor)
 {
-    return _commit(descriptor) == 0;
+    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    return file != INVALID_HANDLE_VALUE && FlushFileBuffers(file);
+}
+
+// Why a replacement failed: another program holds the output open (denying
+// deletion, or with the file mapped), rather than a read-only output or a
+// failing disk.
+bool ReplacementBlockedByAnotherProgram(DWORD error, const std::filesystem::path& output)
+{
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_USER_MAPPED_FILE)
+        return true;
+    if (error != ERROR_ACCESS_DENIED)
+        return false;
+    const DWORD attributes = GetFileAttributesW(output.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
 }
 
 } // namespace
@@ -210,9 +266,15 @@ bool OutputHandle::PutInPlace()
 {
     const bool closed = _close(descriptor_) == 0;
     descriptor_ = -1;
-    if (!closed
-        || !MoveFileExW(
+    // The output must not stay hidden: the attribute goes before the rename,
+    // which keeps the new file's attributes.
+    if (!closed || !SetFileAttributesW(temporary_.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+        Discard();
+        return false;
+    }
+    if (!MoveFileExW(
             temporary_.c_str(), final_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        inUse_ = ReplacementBlockedByAnotherProgram(GetLastError(), final_);
         Discard();
         return false;
     }

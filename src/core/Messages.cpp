@@ -107,6 +107,11 @@ Message OutputWriteFailed(const std::filesystem::path& path)
     return WithPath("出力ファイルに書き込むことができません　　　", path, kFileOutputTitle);
 }
 
+Message OutputInUse(const std::filesystem::path& path)
+{
+    return WithPath("出力ファイルは他のプログラムで使用中です　　　", path, kFileOutputTitle);
+}
+
 Message SourceChanged(const std::filesystem::path& path)
 {
     return WithPath("元ファイルが読み込み中に変更されました　　　", path, kFileInputTitle);

@@ -52,6 +52,9 @@ bool OutputFile::Open(const OutputTarget& target)
         case filesystem::OpenProblem::Stopped:
             failure_ = OutputFailure::Stopped;
             return false;
+        case filesystem::OpenProblem::InUse:
+            failure_ = OutputFailure::InUse;
+            return false;
         case filesystem::OpenProblem::Unreachable:
         case filesystem::OpenProblem::NotWritable:
             failure_ = OutputFailure::Write;
@@ -98,7 +101,9 @@ bool OutputFile::WriteOut(const char* bytes, std::size_t size)
 
 bool OutputFile::Fail()
 {
-    failure_ = handle_.Stopped() ? OutputFailure::Stopped : OutputFailure::Write;
+    failure_ = handle_.Stopped() ? OutputFailure::Stopped
+        : handle_.InUse()        ? OutputFailure::InUse
+                                 : OutputFailure::Write;
     return false;
 }
 

@@ -49,6 +49,7 @@ enum class OpenProblem {
     Unreachable, // a folder of the path is missing or not a folder, a folder in the output's place, no access
     NotWritable, // an existing file that the user may not write (a read-only file)
     Stopped, // a stop was requested while the open waited (a pipe without a reader)
+    InUse, // another program holds the existing output open so that it cannot be replaced (Windows)
 };
 
 // The file an export writes. A path that names nothing or a regular file
@@ -88,6 +89,9 @@ public:
     void Discard();
 
     bool Stopped() const { return stopped_; }
+    // True when the output could not be replaced because another program
+    // holds it open (Windows; a spreadsheet program keeps its files open).
+    bool InUse() const { return inUse_; }
     // True when a new file replaces the output (not a device, pipe or standard output).
     bool ReplacesFile() const { return replaces_; }
     // True when the new file has no name yet (the system's unnamed temporary files).
@@ -105,6 +109,7 @@ private:
     bool unnamed_ = false;
     bool existed_ = false; // a file of the output's name was there at opening
     bool stopped_ = false;
+    bool inUse_ = false;
 #ifdef _WIN32
     std::filesystem::path final_;
     std::filesystem::path temporary_;

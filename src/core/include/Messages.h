@@ -39,6 +39,9 @@ Message DataFileEmpty(const std::filesystem::path& path);
 Message ConfigurationOpenFailed(const std::filesystem::path& path);
 Message SourceReadFailed(const std::filesystem::path& path);
 Message OutputWriteFailed(const std::filesystem::path& path);
+// An existing output that another program holds open (Windows: a spreadsheet
+// program keeps the CSV files it shows open), so it cannot be replaced.
+Message OutputInUse(const std::filesystem::path& path);
 Message NoFormulas(); // a conversion with a table of zero formulas
 Message SourceChanged(const std::filesystem::path& path); // cut, grown or replaced during an export
 Message OutOfMemory(); // a shortage of memory anywhere in a command
@@ -48,8 +51,8 @@ Message WebLinkFailed();
 
 // A file whose bytes show it is not what the user thinks it is; it is
 // still read as the format says, the warning comes after.
-Message NotDataFile();                // NUL bytes or no code page 932 text
-Message Utf8File();                   // saved as UTF-8
+Message NotDataFile(); // NUL bytes or no code page 932 text
+Message Utf8File(); // saved as UTF-8
 
 // The web link that could not be opened, naming its address.
 Message WebLinkFailed(const std::string& address);

@@ -30,6 +30,7 @@ enum class OutputFailure {
     Write, // cannot be created, opened or written: the output message
     Memory, // no memory for the output's buffer; nothing was created
     Stopped, // a stop was requested (a signal): the export is cancelled
+    InUse, // another program holds the output open (Windows): the in-use message
 };
 
 class OutputFile {
