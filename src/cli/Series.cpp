@@ -243,31 +243,32 @@ int RunSeries(const std::vector<Argument>& arguments, int (*usageError)(const st
         const DataFileHeaderResult header = ReadDataFileHeader(item.source);
         if (header.error) {
             outcome.problem = header.error->text;
-            continue;
+        } else {
+            WarnAboutFileKind(item.source, kDataFileHeaderLines);
+            std::vector<std::string> labels = Labels(header.header);
+            if (!firstLabels)
+                firstLabels = std::move(labels);
+            else if (labels != *firstLabels)
+                Warn(item.source, "its channel labels differ from those of the series' first file");
+            if (!extract && !configurationWarned) {
+                WarnAboutFileKind(config, kConfigurationHeaderLines);
+                configurationWarned = true;
+            }
+            const ExportResult result = extract
+                ? ExtractOne(list.ranges, item, header.header, stop.CancelOnSignal(), outcome.problem)
+                : ConvertOne(config, item, header.header, stop.CancelOnSignal(), outcome.problem);
+            // The next output is a new one: a signal after this one's commit
+            // point stops the series instead of being ignored.
+            stop::ReopenAfterCommit();
+            if (!outcome.problem && result.status != ExportStatus::Done)
+                outcome.problem = result.message ? result.message->text : std::string("not written");
         }
-        WarnAboutFileKind(item.source, kDataFileHeaderLines);
-        std::vector<std::string> labels = Labels(header.header);
-        if (!firstLabels)
-            firstLabels = std::move(labels);
-        else if (labels != *firstLabels)
-            Warn(item.source, "its channel labels differ from those of the series' first file");
-        if (!extract && !configurationWarned) {
-            WarnAboutFileKind(config, kConfigurationHeaderLines);
-            configurationWarned = true;
-        }
-        const ExportResult result = extract
-            ? ExtractOne(list.ranges, item, header.header, stop.CancelOnSignal(), outcome.problem)
-            : ConvertOne(config, item, header.header, stop.CancelOnSignal(), outcome.problem);
-        // The next output is a new one: a signal after this one's commit
-        // point stops the series instead of being ignored.
-        stop::ReopenAfterCommit();
-        if (outcome.problem || result.status == ExportStatus::Done)
-            continue;
-        if (result.status == ExportStatus::Cancelled && stop::Requested()) {
-            outcomes.pop_back(); // not written: counted with those not started
+        // A source the signal broke off (its open, its export) was not
+        // refused: it is counted with the sources not started.
+        if (outcome.problem && stop::Requested()) {
+            outcomes.pop_back();
             break;
         }
-        outcome.problem = result.message ? result.message->text : std::string("not written");
     }
 
     std::size_t done = 0;
