@@ -12,6 +12,7 @@
 #include "Messages.h"
 #include "OutputName.h"
 #include "SelectedExport.h"
+#include "Series.h"
 #include "StopSignals.h"
 
 #include <algorithm>
@@ -81,6 +82,13 @@ std::string Synopsis()
         synopsis.append(width - verb.name.size() + 1, ' ');
         synopsis += verb.operands;
         synopsis += '\n';
+        if (const std::string_view series = SeriesOperands(verb.name); !series.empty()) {
+            synopsis += "       quillon-cli ";
+            synopsis += verb.name;
+            synopsis.append(width - verb.name.size() + 1, ' ');
+            synopsis += series;
+            synopsis += '\n';
+        }
     }
     synopsis += "       quillon-cli --help | --version\n";
     return synopsis;
@@ -142,6 +150,7 @@ std::string Help()
         }
         help += '\n';
     }
+    help += SeriesHelp();
     help += kHelpRules;
     return help;
 }
@@ -351,6 +360,8 @@ int RunCommandLine(const std::vector<Argument>& arguments)
     for (const Verb& command : kVerbs) {
         if (verb != command.name)
             continue;
+        if (!SeriesOperands(command.name).empty() && UsesSeriesForm(arguments))
+            return RunSeries(arguments, UsageError);
         if (const auto problem = CountProblem(arguments, command))
             return UsageError(*problem);
         return command.run(arguments);

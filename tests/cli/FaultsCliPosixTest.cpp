@@ -153,6 +153,48 @@ TEST_F(CliFaults, StopEndsACommandWaitingOnItsOutput)
     }
 }
 
+// A series stopped while it waits on one source's output (a pipe without a
+// reader where that output goes): the outputs done stay as the single form
+// writes them, the one waited on is not touched, the rest are not started,
+// and the program ends by the signal.
+TEST_F(CliFaults, StoppedSeriesKeepsTheOutputsDoneAndStartsNoMore)
+{
+    const fs::path series = folder_ / "series";
+    fs::create_directory(series);
+    for (const char* name : { "a.csv", "b.csv", "c.csv" })
+        WriteFileBytes(series / name, DataFile(100));
+    for (const int signal : { SIGINT, SIGTERM }) {
+        for (const Command& command : kCommands) {
+            SCOPED_TRACE(std::string(command.name) + ", signal " + std::to_string(signal));
+            const std::string suffix = command.name == std::string("extract") ? "_ch.csv" : "_conv.csv";
+            TempDir outputs;
+            ASSERT_EQ(mkfifo((outputs / ("b" + suffix)).c_str(), 0600), 0);
+            const std::vector<std::string> single
+                = command.arguments(folder_.path(), series / "a.csv", folder_ / "a-single.csv");
+            ASSERT_EQ(RunCli(single).exitCode, 0);
+            // The series form takes the single form's CHANNELS or CONFIG.
+            std::vector<std::string> arguments = { command.name, "--into", outputs.path().string(),
+                command.name == std::string("extract") ? single[3] : single[1], series.string() };
+            const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            const pid_t child = StartCli(arguments, devNull);
+            close(devNull);
+            const bool waiting = WaitFor(child, [&] {
+                const std::string channel = WaitChannel(child);
+                return channel.find("wait_for_partner") != std::string::npos
+                    || channel.find("fifo_open") != std::string::npos;
+            });
+            kill(child, signal);
+            const int status = WaitForEnd(child);
+            if (!waiting)
+                GTEST_SKIP() << "cannot see the command wait (no /proc/PID/wchan?)";
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+            EXPECT_EQ(outputs.Entries(), (std::vector<std::string> { "a" + suffix, "b" + suffix }));
+            EXPECT_TRUE(ReadFileBytes(outputs / ("a" + suffix)) == ReadFileBytes(folder_ / "a-single.csv"));
+            EXPECT_TRUE(fs::is_fifo(outputs / ("b" + suffix)));
+        }
+    }
+}
+
 // The commit point is the rename of the new file over the old one. A signal
 // that comes before it, while the new file is synced, cancels: the program
 // ends by the signal and the old output stays. One that comes right after

@@ -7,11 +7,16 @@
 namespace quillon::test {
 namespace {
 
-const std::string kSynopsis = "Usage: quillon-cli channels SOURCE\n"
-                              "       quillon-cli extract  SOURCE OUTPUT CHANNELS\n"
-                              "       quillon-cli formulas CONFIG SOURCE\n"
-                              "       quillon-cli convert  CONFIG SOURCE OUTPUT\n"
-                              "       quillon-cli --help | --version\n";
+const std::string kSynopsis
+    = "Usage: quillon-cli channels SOURCE\n"
+      "       quillon-cli extract  SOURCE OUTPUT CHANNELS\n"
+      "       quillon-cli extract  --into DIR [--name PATTERN] [--jobs N] [--list FILE] "
+      "CHANNELS SOURCE...\n"
+      "       quillon-cli formulas CONFIG SOURCE\n"
+      "       quillon-cli convert  CONFIG SOURCE OUTPUT\n"
+      "       quillon-cli convert  --into DIR [--name PATTERN] [--jobs N] [--list FILE] "
+      "CONFIG SOURCE...\n"
+      "       quillon-cli --help | --version\n";
 
 TEST(CliUsage, HelpPrintsTheUsageAndTheRulesOnStandardOutput)
 {
