@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillon::test {
 namespace {
 
@@ -129,7 +131,15 @@ TEST_P(CliSeriesUsage, IsWrongUsageAndWritesNothing)
     const std::string problem = filled(GetParam().problem);
     const CliRun run = RunCli(arguments);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(FirstLine(run.err), "quillon-cli: " + problem);
+    // The names come back as the system writes them: on Windows the files
+    // of a folder have "\\" where the test wrote "/".
+    const auto preferred = [](std::string text) {
+#ifdef _WIN32
+        std::replace(text.begin(), text.end(), '/', '\\');
+#endif
+        return text;
+    };
+    EXPECT_EQ(preferred(FirstLine(run.err)), preferred("quillon-cli: " + problem));
     EXPECT_NE(run.err.find("Run 'quillon-cli --help' for the details.\n"), std::string::npos);
     EXPECT_TRUE(FolderEntries(out()).empty());
 }

@@ -102,7 +102,10 @@ TEST(SeriesPlanTest, AnOutputThatNamesASourceIsRefusedForItsOwnSourceOnly)
     TempDir folder;
     for (const char* name : { "a.csv", "b.csv", "c.csv" })
         WriteFileBytes(folder / name, "x\n");
-    fs::create_symlink(folder / "c.csv", folder / "link.csv");
+    // Where the build can make no link, the case of the link is left out.
+    const bool linked = test::kCanMakeSymbolicLinks;
+    if (linked)
+        fs::create_symlink(folder / "c.csv", folder / "link.csv");
     const std::vector<fs::path> sources = { folder / "a.csv", folder / "b.csv", folder / "c.csv" };
 
     // {name} into the sources' own folder: every output is its own source.
@@ -128,7 +131,9 @@ TEST(SeriesPlanTest, AnOutputThatNamesASourceIsRefusedForItsOwnSourceOnly)
     ASSERT_EQ(plan.items.size(), 4u);
     EXPECT_FALSE(plan.items[0].refusal); // b.csv is no source of this series
     EXPECT_FALSE(plan.items[1].refusal);
-    EXPECT_EQ(plan.items[2].refusal, messages::SourceOverwrite()); // link.csv is c.csv
+    if (linked) {
+        EXPECT_EQ(plan.items[2].refusal, messages::SourceOverwrite()); // link.csv is c.csv
+    }
     EXPECT_EQ(plan.items[3].refusal, messages::SourceOverwrite());
 
     // R1 and R2 name no source; then R1 is the second source (in other
