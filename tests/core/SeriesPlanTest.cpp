@@ -28,7 +28,7 @@ TEST(SeriesPlanTest, NamesEachOutputByThePattern)
         { "{name}.out", "run1.csv", 1, "run1.csv.out" },
         { "{n}-{stem}", "b.csv", 3, "3-b.csv" }, // the ".csv" rule on the result
         { "{stem}.", "b.csv", 1, "b." },
-        { "spec{n}_{stem}_{n}.txt", "s.csv", 12, "spec12_s_12.txt" },
+        { "run{n}_{stem}_{n}.txt", "s.csv", 12, "run12_s_12.txt" },
         { "{stem}", "noextension", 1, "noextension.csv" },
     };
     for (const auto& c : cases) {
