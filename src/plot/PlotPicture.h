@@ -1,0 +1,75 @@
+// The plot as a picture: axes with nice ticks and their titles, grid lines,
+// the curves reduced for the picture's size, a legend. The plot window shows
+// it and saves it, and `quillon-cli plot` saves it, through these functions,
+// so the same choice at the same size gives the same picture. Needs Qt's GUI
+// module only (no widgets), so it also draws without a display.
+#pragma once
+
+#include "PlotData.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+class QPainter;
+
+namespace quillon::plot {
+
+enum class PlotMode {
+    TimeSeries, // every curve against the row number or the x series
+    XY, // every curve against the x series
+};
+
+// One curve: its legend text (name and unit, decoded) and its values, which
+// must outlive the picture.
+struct PlotCurve {
+    QString name;
+    std::span<const float> y;
+};
+
+// A data rectangle.
+struct DataRect {
+    double xMin = 0;
+    double xMax = 1;
+    double yMin = 0;
+    double yMax = 1;
+};
+
+struct PlotPicture {
+    PlotMode mode = PlotMode::TimeSeries;
+    QString title; // above the plot; empty for none
+    QString xTitle; // e.g. "載荷点変位 [mm]"; time series against rows: "行番号"
+    QString yTitle;
+    std::span<const float> x; // empty: the row number (time series only)
+    std::vector<PlotCurve> curves;
+    // The rows drawn, [firstRow, endRow): the row range that picks one cycle.
+    std::size_t firstRow = 0;
+    std::size_t endRow = std::numeric_limits<std::size_t>::max();
+    bool equalAspect = false; // X-Y: a unit is as long on both axes
+    std::optional<DataRect> view; // the part shown; none: everything
+};
+
+// Everything the picture's rows hold, with a small margin, in the shape the
+// picture of `size` shows it (equal aspect applied).
+DataRect WholeView(const PlotPicture& picture, QSize size);
+
+// The area inside the axes of a picture of `size`: where data is drawn, and
+// what mouse positions map to data coordinates through.
+QRect PlotArea(const PlotPicture& picture, QSize size);
+
+// Draws the picture onto `painter`, which covers `size` pixels.
+void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture);
+
+// The picture as an image of `size`, and saved as PNG or SVG (by the
+// extension of `path`, any letter case); false when it cannot be written.
+QImage RenderImage(const PlotPicture& picture, QSize size);
+bool SavePicture(const PlotPicture& picture, QSize size, const QString& path);
+
+} // namespace quillon::plot
