@@ -456,7 +456,8 @@ void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture)
     const Rows rows = RowsOf(picture);
     const PlotViewport viewport { view.xMin, view.xMax, view.yMin, view.yMax, area.width(), area.height() };
     const double penWidth = std::max(1.0, layout.fontPixels / 14.0);
-    const QRectF guard = QRectF(area).adjusted(-2 * penWidth, -2 * penWidth, 2 * penWidth, 2 * penWidth);
+    // Cut to the area itself: an SVG file keeps no clipping of the painter's.
+    const QRectF guard(area);
     painter.save();
     painter.setClipRect(area);
     painter.setRenderHint(QPainter::Antialiasing, true);

@@ -445,7 +445,9 @@ Plot Diagonal()
 {
     Plot plot;
     plot.ys.resize(1);
-    Walk({ { 0, 100 }, { 100, 0 } }, 500, 1, plot.x, plot.ys[0]);
+    // Beyond the view on both ends, which no picture may draw outside its
+    // plot area (an SVG file is not cut by the painter's clipping).
+    Walk({ { -50, 150 }, { 150, -50 } }, 1000, 1, plot.x, plot.ys[0]);
     plot.picture.mode = PlotMode::XY;
     plot.picture.view = DataRect { 0, 100, 0, 100 };
     plot.picture.title = QStringLiteral("試験体A");
