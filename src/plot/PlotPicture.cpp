@@ -574,6 +574,9 @@ bool SavePicture(const PlotPicture& picture, QSize size, const QString& path)
         generator.setOutputDevice(&file);
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
+        // A pixel of the picture is a CSS pixel, 1/96 inch, as viewers and
+        // office programs size an SVG.
+        generator.setResolution(96);
         generator.setTitle(picture.title);
         QPainter painter;
         if (!painter.begin(&generator)) {
