@@ -1,0 +1,402 @@
+#include "PlotData.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace quillon {
+
+namespace {
+
+// The rows a reduction looks at: [begin, end) cut to the values there are,
+// and below kPlotBreak so that no kept index can be taken for a break.
+struct RowRange {
+    std::size_t begin;
+    std::size_t end;
+};
+
+RowRange ClampRows(std::size_t size, std::size_t begin, std::size_t end)
+{
+    end = std::min({ end, size, static_cast<std::size_t>(kPlotBreak) });
+    return { std::min(begin, end), end };
+}
+
+// Pixels per data unit along an axis; 0 for a view of no extent (or of
+// no finite one), where every point falls on one pixel.
+double Scale(double min, double max, int pixels)
+{
+    const double span = max - min;
+    if (!(span > 0) || !std::isfinite(span))
+        return 0;
+    return std::max(pixels, 1) / span;
+}
+
+// Appends kept indices so that breaks never lead, trail or come twice.
+class Kept {
+public:
+    void Add(std::uint32_t index)
+    {
+        if (indices_.empty() || indices_.back() != index)
+            indices_.push_back(index);
+    }
+    void Break()
+    {
+        if (!indices_.empty() && indices_.back() != kPlotBreak)
+            indices_.push_back(kPlotBreak);
+    }
+    std::vector<std::uint32_t> Take()
+    {
+        if (!indices_.empty() && indices_.back() == kPlotBreak)
+            indices_.pop_back();
+        return std::move(indices_);
+    }
+
+private:
+    std::vector<std::uint32_t> indices_;
+};
+
+} // namespace
+
+PlotExtent ExtentOf(std::span<const float> values, std::size_t begin, std::size_t end)
+{
+    end = std::min(end, values.size());
+    PlotExtent extent;
+    float low = 0;
+    float high = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const float v = values[i];
+        if (!std::isfinite(v))
+            continue;
+        if (extent.empty) {
+            low = high = v;
+            extent.empty = false;
+        } else {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
+    extent.min = low;
+    extent.max = high;
+    return extent;
+}
+
+std::vector<std::uint32_t> ReduceTimeSeries(std::span<const float> x, std::span<const float> y,
+    const PlotViewport& view, std::size_t begin, std::size_t end)
+{
+    const bool rowNumbers = x.empty();
+    const RowRange rows = ClampRows(rowNumbers ? y.size() : std::min(x.size(), y.size()), begin, end);
+    const double scale = Scale(view.xMin, view.xMax, view.width);
+    const long long lastColumn = std::max(view.width, 1) - 1;
+
+    // Where a point lies across the view: a pixel column from 0, or one of
+    // the two sides.
+    constexpr long long kLeft = -1;
+    constexpr long long kRight = -2;
+    constexpr long long kNone = -3;
+
+    Kept kept;
+    long long column = kNone; // the place of the run being gathered
+    std::uint32_t first = 0, last = 0, lowest = 0, highest = 0;
+    auto closeRun = [&] {
+        if (column == kNone)
+            return;
+        if (column >= 0) {
+            // The lowest and the highest in the order they came, so the line
+            // through the column goes up and down as the data did.
+            kept.Add(first);
+            kept.Add(std::min(lowest, highest));
+            kept.Add(std::max(lowest, highest));
+        } else {
+            // A run beside the view only needs its ends: the lines from the
+            // last visible point out to it and from it back in. Between two
+            // points on the same side the line never crosses the view.
+            kept.Add(first);
+        }
+        kept.Add(last);
+        column = kNone;
+    };
+
+    // One row through the general rule: any x, NaN anywhere.
+    auto visit = [&](std::size_t i) {
+        const double xi = rowNumbers ? static_cast<double>(i + 1) : static_cast<double>(x[i]);
+        const float yi = y[i];
+        if (!std::isfinite(xi) || !std::isfinite(yi)) {
+            closeRun();
+            kept.Break();
+            return;
+        }
+        long long place;
+        if (xi < view.xMin)
+            place = kLeft;
+        else if (xi > view.xMax)
+            place = kRight;
+        else
+            place = std::min(static_cast<long long>((xi - view.xMin) * scale), lastColumn);
+        const auto index = static_cast<std::uint32_t>(i);
+        if (place != column) {
+            closeRun();
+            column = place;
+            first = last = lowest = highest = index;
+            return;
+        }
+        last = index;
+        if (yi < y[lowest])
+            lowest = index;
+        if (yi > y[highest])
+            highest = index;
+    };
+
+    if (!rowNumbers || !(scale > 0)) {
+        for (std::size_t i = rows.begin; i < rows.end; ++i)
+            visit(i);
+        closeRun();
+        return kept.Take();
+    }
+
+    // Against the row number, the rows of one pixel column lie together and
+    // the rows beside the view need no look at all: only the one next to the
+    // view on either side is drawn (the line into and out of it). A zoomed
+    // view then costs its own rows, and each column is one plain scan.
+    auto clampRow = [&](double row) {
+        if (!(row > static_cast<double>(rows.begin)))
+            return rows.begin;
+        if (!(row < static_cast<double>(rows.end)))
+            return rows.end;
+        return static_cast<std::size_t>(row);
+    };
+    // Row i holds x = i + 1; visible are xMin <= i + 1 <= xMax.
+    const std::size_t firstVisible = clampRow(std::ceil(view.xMin) - 1);
+    const std::size_t endVisible = std::max(firstVisible, clampRow(std::floor(view.xMax)));
+    auto columnOf = [&](std::size_t i) {
+        return std::min(static_cast<long long>((static_cast<double>(i + 1) - view.xMin) * scale), lastColumn);
+    };
+    if (firstVisible > rows.begin)
+        visit(firstVisible - 1);
+    for (std::size_t i = firstVisible; i < endVisible;) {
+        const long long c = columnOf(i);
+        // The first row of the next column: estimated, then settled by the
+        // very expression the rows were placed by.
+        std::size_t next = endVisible;
+        if (c < lastColumn) {
+            next = std::clamp(clampRow(std::ceil((c + 1) / scale + view.xMin - 1)), i + 1, endVisible);
+            while (next < endVisible && columnOf(next) == c)
+                ++next;
+            while (next > i + 1 && columnOf(next - 1) != c)
+                --next;
+        }
+        std::size_t low = i, high = i;
+        float lowValue = y[i], highValue = y[i];
+        bool finite = true;
+        for (std::size_t k = i; k < next; ++k) {
+            const float v = y[k];
+            finite &= std::isfinite(v);
+            if (v < lowValue) {
+                lowValue = v;
+                low = k;
+            }
+            if (v > highValue) {
+                highValue = v;
+                high = k;
+            }
+        }
+        if (finite) {
+            closeRun();
+            kept.Add(static_cast<std::uint32_t>(i));
+            kept.Add(static_cast<std::uint32_t>(std::min(low, high)));
+            kept.Add(static_cast<std::uint32_t>(std::max(low, high)));
+            kept.Add(static_cast<std::uint32_t>(next - 1));
+        } else {
+            for (std::size_t k = i; k < next; ++k)
+                visit(k);
+        }
+        i = next;
+    }
+    if (endVisible < rows.end)
+        visit(endVisible);
+    closeRun();
+    return kept.Take();
+}
+
+std::vector<std::uint32_t> ReduceXY(std::span<const float> x, std::span<const float> y,
+    const PlotViewport& view, std::size_t begin, std::size_t end)
+{
+    const RowRange rows = ClampRows(std::min(x.size(), y.size()), begin, end);
+    const double sx = Scale(view.xMin, view.xMax, view.width);
+    const double sy = Scale(view.yMin, view.yMax, view.height);
+
+    // Which sides of the view a point lies beyond, one bit each. Points
+    // that share a side can be joined in any order without the line
+    // touching the view.
+    enum : unsigned { kLeftOf = 1, kRightOf = 2, kBelow = 4, kAbove = 8 };
+    auto sides = [&](double px, double py) {
+        unsigned s = 0;
+        if (px < view.xMin)
+            s |= kLeftOf;
+        else if (px > view.xMax)
+            s |= kRightOf;
+        if (py < view.yMin)
+            s |= kBelow;
+        else if (py > view.yMax)
+            s |= kAbove;
+        return s;
+    };
+
+    Kept kept;
+    bool any = false; // a point kept since the last break
+    std::uint32_t lastKept = 0;
+    bool pending = false; // a dropped point is the newest of the piece
+    std::uint32_t newest = 0;
+    unsigned outside = 0; // the sides all points of the current outside run share; 0: no such run
+    auto keep = [&](std::uint32_t index) {
+        kept.Add(index);
+        lastKept = index;
+        any = true;
+        pending = false;
+    };
+    // The end of a piece (a NaN or the last row) is drawn where it is, even
+    // when it lies within a pixel of the point before.
+    auto closePiece = [&] {
+        if (pending || (outside != 0 && newest != lastKept))
+            keep(newest);
+        outside = 0;
+        any = false;
+        pending = false;
+    };
+
+    for (std::size_t i = rows.begin; i < rows.end; ++i) {
+        if (any && outside == 0) {
+            // Most rows of a dense record lie inside the view within a pixel
+            // of the last point kept: passed over here with the least work.
+            // A NaN fails the comparisons and goes the long way.
+            const double keptX = x[lastKept];
+            const double keptY = y[lastKept];
+            std::size_t k = i;
+            for (; k < rows.end; ++k) {
+                const double xk = x[k];
+                const double yk = y[k];
+                if (!(xk >= view.xMin && xk <= view.xMax && yk >= view.yMin && yk <= view.yMax))
+                    break;
+                const double dx = (xk - keptX) * sx;
+                const double dy = (yk - keptY) * sy;
+                if (dx * dx + dy * dy >= 1.0)
+                    break;
+            }
+            if (k > i) {
+                pending = true;
+                newest = static_cast<std::uint32_t>(k - 1);
+                i = k;
+                if (i == rows.end)
+                    break;
+            }
+        }
+        const float xi = x[i];
+        const float yi = y[i];
+        const auto index = static_cast<std::uint32_t>(i);
+        if (!std::isfinite(xi) || !std::isfinite(yi)) {
+            closePiece();
+            kept.Break();
+            continue;
+        }
+        const unsigned s = sides(xi, yi);
+        if (outside != 0 && (outside & s) != 0) {
+            // Still beyond a side shared with the run: only its last point
+            // matters, for the line back.
+            outside &= s;
+            newest = index;
+            continue;
+        }
+        // The ends of the lines into and out of the view are kept exactly.
+        if ((outside != 0 && newest != lastKept) || (pending && s != 0))
+            keep(newest);
+        outside = s;
+        newest = index;
+        if (s != 0 || !any) {
+            keep(index);
+            continue;
+        }
+        const double dx = (static_cast<double>(xi) - x[lastKept]) * sx;
+        const double dy = (static_cast<double>(yi) - y[lastKept]) * sy;
+        if (dx * dx + dy * dy < 1.0)
+            pending = true;
+        else
+            keep(index);
+    }
+    closePiece();
+    return kept.Take();
+}
+
+PlotTicks NiceTicks(double min, double max, int maxTicks)
+{
+    PlotTicks ticks;
+    if (min > max)
+        std::swap(min, max);
+    if (maxTicks < 1 || !std::isfinite(min) || !std::isfinite(max) || !std::isfinite(max - min)
+        || !(max > min))
+        return ticks;
+
+    // Multiples of a step are found by dividing, which rounds: a bound that
+    // is itself a multiple must still count as one.
+    constexpr double kSlack = 1e-9;
+    auto multiples
+        = [&](double step) { return std::floor(max / step + kSlack) - std::ceil(min / step - kSlack) + 1; };
+    const double rough = (max - min) / maxTicks;
+    double power = std::pow(10.0, std::floor(std::log10(rough)) - 1);
+    double step = 0;
+    for (int decade = 0; decade < 4 && step == 0; ++decade, power *= 10) {
+        for (const double factor : { 1.0, 2.0, 5.0 }) {
+            const double candidate = factor * power;
+            if (candidate > 0 && std::isfinite(candidate) && multiples(candidate) <= maxTicks) {
+                step = candidate;
+                break;
+            }
+        }
+    }
+    if (step == 0)
+        return ticks;
+    ticks.step = step;
+    const double firstMultiple = std::ceil(min / step - kSlack);
+    const double lastMultiple = std::floor(max / step + kSlack);
+    // Counted, not stepped through: far from zero, adding 1 to a multiple's
+    // number can leave it unchanged.
+    const int count = static_cast<int>(lastMultiple - firstMultiple) + 1;
+    for (int k = 0; k < count; ++k) {
+        // A multiple found through the slack sits a rounding error outside.
+        const double value = std::clamp((firstMultiple + k) * step, min, max);
+        if (ticks.values.empty() || value > ticks.values.back())
+            ticks.values.push_back(value);
+    }
+    return ticks;
+}
+
+std::string TickLabel(double value, double step)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+    step = std::fabs(step);
+    // Ticks are multiples of the step: anything far smaller than it is zero
+    // that rounding left behind.
+    if (value == 0 || (step > 0 && std::fabs(value) < step * 1e-6))
+        return "0";
+    if (!(step > 0) || !std::isfinite(step))
+        step = std::fabs(value);
+
+    std::array<char, 64> text {};
+    std::to_chars_result written;
+    const int stepExponent = static_cast<int>(std::floor(std::log10(step) + 1e-9));
+    const bool scientific = step >= 1e6 || step < 1e-4 || std::fabs(value) >= 1e9;
+    if (scientific) {
+        // The mantissa shows the digits down to the step's, and at least one.
+        const int valueExponent = static_cast<int>(std::floor(std::log10(std::fabs(value)) + 1e-9));
+        const int decimals = std::clamp(valueExponent - stepExponent, 1, 16);
+        written = std::to_chars(
+            text.data(), text.data() + text.size(), value, std::chars_format::scientific, decimals);
+    } else {
+        const int decimals = std::clamp(-stepExponent, 0, 16);
+        written = std::to_chars(
+            text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+    }
+    return std::string(text.data(), written.ptr);
+}
+
+} // namespace quillon
