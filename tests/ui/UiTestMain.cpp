@@ -1,6 +1,8 @@
 // The window tests run inside one QApplication set up as the program's own.
 #include "Startup.h"
 
+#include "OffscreenQt.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,14 +12,8 @@
 
 int main(int argc, char* argv[])
 {
-    // A private runtime folder keeps Qt quiet where none is set.
     QTemporaryDir runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    quillon::test::PrepareOffscreenQt(runtime);
     // What the window remembers (folders, recent files) goes to a private
     // folder, never to the user's own settings.
     QTemporaryDir settings;
