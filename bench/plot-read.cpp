@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,11 +40,18 @@ double Median(std::vector<double> values)
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-double Seconds(const std::function<void()>& run)
+struct Times {
+    double wall = 0;
+    double cpu = 0; // of every thread of the process
+};
+
+Times Measure(const std::function<void()>& run)
 {
     const auto start = Clock::now();
+    const std::clock_t cpuStart = std::clock();
     run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return { std::chrono::duration<double>(Clock::now() - start).count(),
+        static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC };
 }
 
 // The process's peak resident memory in MB (VmHWM), or -1 where unknown.
@@ -110,15 +118,15 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path output = std::filesystem::temp_directory_path() / "quillon-plot-read-extract.csv";
 
-    std::vector<double> extractTimes, readTimes, formulaTimes;
+    std::vector<double> extractTimes, readTimes, formulaTimes, extractCpu, readCpu;
     std::size_t rows = 0;
     // A first round unmeasured: the file into the page cache.
     for (int run = -1; run < runs; ++run) {
-        const double extract = Seconds([&] {
+        const Times extract = Measure([&] {
             if (ExportSelectedChannels(data, selected, OutputTarget::File(output)).status != ExportStatus::Done)
                 Fail("the extraction failed");
         });
-        const double read = Seconds([&] {
+        const Times read = Measure([&] {
             PlotColumns columns;
             if (ReadPlotColumns(data, channelCount, nullptr, series, columns).status != ExportStatus::Done)
                 Fail("reading the columns failed");
@@ -126,16 +134,18 @@ int main(int argc, char** argv)
         });
         double formula = 0;
         if (!formulas.empty()) {
-            formula = Seconds([&] {
+            formula = Measure([&] {
                 PlotColumns columns;
                 if (ReadPlotColumns(data, channelCount, &table, formulas, columns).status != ExportStatus::Done)
                     Fail("reading the formula rows failed");
-            });
+            }).wall;
         }
         if (run < 0)
             continue;
-        extractTimes.push_back(extract);
-        readTimes.push_back(read);
+        extractTimes.push_back(extract.wall);
+        readTimes.push_back(read.wall);
+        extractCpu.push_back(extract.cpu);
+        readCpu.push_back(read.cpu);
         formulaTimes.push_back(formula);
     }
     std::filesystem::remove(output);
@@ -147,6 +157,8 @@ int main(int argc, char** argv)
     std::printf("extract of 16 channels (to a file):   %.3f s (median of %d)\n", extract, runs);
     std::printf("plot columns of the same 16 channels: %.3f s (median of %d)\n", read, runs);
     std::printf("ratio: %.2f (target: at most 1.5)\n", read / extract);
+    std::printf("processor time (all threads): extract %.3f s, plot columns %.3f s\n", Median(extractCpu),
+        Median(readCpu));
     if (!formulas.empty())
         std::printf("plot columns of %zu formula rows:      %.3f s (median of %d)\n", formulas.size(),
             Median(formulaTimes), runs);
