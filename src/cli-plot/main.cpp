@@ -204,6 +204,15 @@ int Plot(const std::vector<Argument>& arguments)
     return kExitDone;
 }
 
+// Qt's own notes (a runtime folder it made up, a platform that cannot do
+// something) are no messages of this command: standard error carries only
+// what quillon-cli would say. Only Qt's reports of faults pass.
+void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        WriteText(stderr, "quillon-cli: " + text.toStdString() + "\n");
+}
+
 } // namespace
 
 } // namespace quillon::cli
@@ -223,6 +232,7 @@ int main(int argc, char** argv)
     // Qt reads options of its own from the arguments it is given ("-platform",
     // "-reverse"); ours are kept from it, so that a file of such a name is a
     // file.
+    qInstallMessageHandler(quillon::cli::QtMessages);
     int qtArgc = 1;
     char* qtArgv[] = { argv[0], nullptr };
     QGuiApplication application(qtArgc, qtArgv);

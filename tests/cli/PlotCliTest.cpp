@@ -118,8 +118,8 @@ TEST_F(PlotCli, DiagonalTimeSeriesIsDrawnWhereItLies)
     picture.yTitle = QStringLiteral("対角 [mm]");
     picture.curves.push_back({ picture.yTitle, shapes_.diagonal });
     ExpectSamePicture(image, plot::RenderImage(picture, image.size()));
-    // Row r + 1 holds r.
-    for (const double r : { 0.0, 10.0, 37.0, 50.0, 81.0, 100.0 })
+    // Row r + 1 holds r. The legend covers the top right corner.
+    for (const double r : { 0.0, 10.0, 37.0, 50.0, 81.0 })
         EXPECT_TRUE(CurveNear(image, picture, r + 1, r)) << "row " << r + 1;
     for (const auto& [row, value] : { std::pair { 80.0, 20.0 }, { 60.0, 10.0 }, { 20.0, 60.0 }, { 10.0, 40.0 } })
         EXPECT_FALSE(CurveNear(image, picture, row, value)) << row << ", " << value;
@@ -142,8 +142,9 @@ TEST_F(PlotCli, SquareLoopIsDrawnAsXY)
     picture.yTitle = QStringLiteral("荷重 [kN]");
     picture.curves.push_back({ picture.yTitle, shapes_.loopY });
     ExpectSamePicture(image, plot::RenderImage(picture, image.size()));
-    for (const auto& [x, y] : { std::pair { 0.0, 0.0 }, { 100.0, 0.0 }, { 100.0, 100.0 }, { 0.0, 100.0 },
-             { 50.0, 0.0 }, { 100.0, 50.0 }, { 50.0, 100.0 }, { 0.0, 50.0 } })
+    // Not the top right corner, under the legend.
+    for (const auto& [x, y] : { std::pair { 0.0, 0.0 }, { 100.0, 0.0 }, { 0.0, 100.0 }, { 50.0, 0.0 },
+             { 100.0, 50.0 }, { 100.0, 70.0 }, { 30.0, 100.0 }, { 0.0, 50.0 } })
         EXPECT_TRUE(CurveNear(image, picture, x, y)) << x << ", " << y;
     for (const auto& [x, y] : { std::pair { 50.0, 50.0 }, { 25.0, 25.0 }, { 75.0, 40.0 } })
         EXPECT_FALSE(CurveNear(image, picture, x, y, 4)) << x << ", " << y;
@@ -249,8 +250,10 @@ TEST_F(PlotCli, RefusalsKeepAnExistingOutput)
         // Wrong usage ends with quillon-cli's usage lines, once.
         const bool usage = run.err.find("Usage: quillon-cli channels SOURCE\n") != std::string::npos;
         EXPECT_EQ(usage, c.exitCode == 2);
-        if (usage)
-            EXPECT_NE(run.err.find("       quillon-cli plot     SOURCE OUTPUT.png|OUTPUT.svg --y LIST"), std::string::npos);
+        if (usage) {
+            EXPECT_NE(
+                run.err.find("       quillon-cli plot     SOURCE OUTPUT.png|OUTPUT.svg --y LIST"), std::string::npos);
+        }
         EXPECT_EQ(ReadFileBytes(output()), "an earlier picture");
         EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string> { "plot.png" });
     }
