@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <csignal>
 #include <string>
 
 // The program run is quillon-cli as built, or a copy of it elsewhere.
@@ -254,7 +255,7 @@ TEST_F(PlotCli, RefusalsKeepAnExistingOutput)
             EXPECT_NE(
                 run.err.find("       quillon-cli plot     SOURCE OUTPUT.png|OUTPUT.svg --y LIST"), std::string::npos);
         }
-        EXPECT_EQ(ReadFileBytes(output()), "an earlier picture");
+        EXPECT_TRUE(ReadFileBytes(output()) == "an earlier picture"); // not a picture printed in full
         EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string> { "plot.png" });
     }
 }
@@ -270,6 +271,33 @@ TEST_F(PlotCli, SourceAsOutputIsRefused)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, messages::SourceOverwrite().text + "\n");
     EXPECT_EQ(ReadFileBytes(source), bytes);
+}
+
+// A stop sent to quillon-cli (a batch system's kill) reaches the plot
+// program, which leaves the earlier picture whole; quillon-cli waits for it
+// and ends by the same signal. Whenever the signal lands (before the plot
+// program starts, while it reads), that is the outcome; the file is large
+// enough that the plot is not done first.
+TEST_F(PlotCli, StopSignalKeepsAnEarlierPicture)
+{
+    std::string bytes = "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n";
+    const std::string row = "12.345,-0.0625\r\n";
+    while (bytes.size() < 40'000'000)
+        bytes += row;
+    const std::filesystem::path source = folder_ / "big.csv";
+    WriteFileBytes(source, bytes);
+    WriteFileBytes(output(), "an earlier picture");
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    ASSERT_GE(devNull, 0);
+    const pid_t cli = StartCli({ "plot", source.string(), output().string(), "--y", "1", "--x", "2" }, devNull);
+    ::close(devNull);
+    ::usleep(30'000);
+    ::kill(cli, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(cli, &status, 0), cli);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(ReadFileBytes(output()) == "an earlier picture"); // not a picture printed in full
+    EXPECT_EQ(FolderEntries(folder_.path()), (std::vector<std::string> { "big.csv", "plot.png" }));
 }
 
 // A quillon-cli without the plot program beside it (a build without the
