@@ -91,22 +91,59 @@ void AxisRange(PlotExtent extent, double& min, double& max)
     }
 }
 
+// Grows `extent` by the points of a curve that are drawn: both coordinates
+// finite, so that a row without its x widens nothing.
+void AddDrawnPoints(
+    std::span<const float> x, std::span<const float> y, Rows rows, PlotExtent& xs, PlotExtent& ys)
+{
+    float xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
+    bool any = false;
+    for (std::size_t i = rows.begin; i < std::min(rows.end, y.size()); ++i) {
+        const float xi = x[i];
+        const float yi = y[i];
+        if (!std::isfinite(xi) || !std::isfinite(yi))
+            continue;
+        if (!any) {
+            xLow = xHigh = xi;
+            yLow = yHigh = yi;
+            any = true;
+            continue;
+        }
+        xLow = std::min(xLow, xi);
+        xHigh = std::max(xHigh, xi);
+        yLow = std::min(yLow, yi);
+        yHigh = std::max(yHigh, yi);
+    }
+    if (!any)
+        return;
+    auto merge = [](PlotExtent& e, double low, double high) {
+        e = e.empty ? PlotExtent { low, high, false }
+                    : PlotExtent { std::min(e.min, low), std::max(e.max, high), false };
+    };
+    merge(xs, xLow, xHigh);
+    merge(ys, yLow, yHigh);
+}
+
 DataRect DataBounds(const PlotPicture& picture)
 {
     const Rows rows = RowsOf(picture);
     PlotExtent xs;
-    if (picture.x.empty()) {
-        if (picture.mode == PlotMode::TimeSeries && rows.end > rows.begin)
-            xs = { static_cast<double>(rows.begin + 1), static_cast<double>(rows.end), false };
-    } else {
-        xs = ExtentOf(picture.x, rows.begin, rows.end);
-    }
     PlotExtent ys;
-    for (const PlotCurve& curve : picture.curves) {
-        const PlotExtent e = ExtentOf(curve.y, rows.begin, rows.end);
-        if (e.empty)
-            continue;
-        ys = ys.empty ? e : PlotExtent { std::min(ys.min, e.min), std::max(ys.max, e.max), false };
+    if (picture.x.empty()) {
+        // Against the row number (an X-Y picture without x draws nothing).
+        if (picture.mode == PlotMode::TimeSeries) {
+            if (rows.end > rows.begin)
+                xs = { static_cast<double>(rows.begin + 1), static_cast<double>(rows.end), false };
+            for (const PlotCurve& curve : picture.curves) {
+                const PlotExtent e = ExtentOf(curve.y, rows.begin, rows.end);
+                if (!e.empty)
+                    ys = ys.empty ? e
+                                  : PlotExtent { std::min(ys.min, e.min), std::max(ys.max, e.max), false };
+            }
+        }
+    } else {
+        for (const PlotCurve& curve : picture.curves)
+            AddDrawnPoints(picture.x, curve.y, rows, xs, ys);
     }
     DataRect r;
     AxisRange(xs, r.xMin, r.xMax);
@@ -164,7 +201,9 @@ struct Layout {
     QRect area;
 };
 
-Layout LayOut(const PlotPicture& picture, QSize size)
+// `view` is the rectangle asked for before equal aspect, whose y labels the
+// left margin must hold.
+Layout LayOut(const PlotPicture& picture, QSize size, const DataRect& view)
 {
     Layout layout;
     layout.fontPixels = FontPixels(size);
@@ -185,7 +224,6 @@ Layout LayOut(const PlotPicture& picture, QSize size)
     // The y labels' width depends on the ticks, which depend on the height
     // only; equal aspect can widen the range a little, and one figure of
     // slack keeps the wider labels that may give inside the picture.
-    const DataRect view = picture.view && Usable(*picture.view) ? *picture.view : DataBounds(picture);
     const PlotTicks ticks = NiceTicks(view.yMin, view.yMax, MaxTicks(areaHeight, lineHeight * 2));
     int labelWidth = 0;
     for (const double value : ticks.values)
@@ -261,8 +299,18 @@ void DrawCurve(QPainter& painter, const Mapping& map, std::span<const float> x, 
 {
     std::vector<QPointF> line;
     auto flush = [&] {
-        if (line.size() >= 2)
-            painter.drawPolyline(line.data(), static_cast<int>(line.size()));
+        if (line.size() >= 2) {
+            // A piece that never leaves its place (a series standing still)
+            // is a line of no length, which the painter leaves out: a dot.
+            const auto [left, right] = std::minmax_element(
+                line.begin(), line.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
+            const auto [top, bottom] = std::minmax_element(
+                line.begin(), line.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
+            if (right->x() - left->x() < 0.5 && bottom->y() - top->y() < 0.5)
+                painter.drawPoint(line.front());
+            else
+                painter.drawPolyline(line.data(), static_cast<int>(line.size()));
+        }
         line.clear();
     };
     auto point = [&](std::uint32_t i) {
@@ -343,30 +391,45 @@ void DrawLegend(QPainter& painter, const Layout& layout, const PlotPicture& pict
     }
 }
 
+// The picture's layout and the data rectangle it shows, worked out once.
+struct Frame {
+    Layout layout;
+    DataRect view;
+};
+
+Frame FrameOf(const PlotPicture& picture, QSize size)
+{
+    const DataRect asked = picture.view && Usable(*picture.view) ? *picture.view : DataBounds(picture);
+    Frame frame { LayOut(picture, size, asked), asked };
+    frame.view = FitToArea(picture, asked, frame.layout.area);
+    return frame;
+}
+
 } // namespace
 
 DataRect WholeView(const PlotPicture& picture, QSize size)
 {
-    return FitToArea(picture, DataBounds(picture), LayOut(picture, size).area);
+    const DataRect bounds = DataBounds(picture);
+    const DataRect asked = picture.view && Usable(*picture.view) ? *picture.view : bounds;
+    return FitToArea(picture, bounds, LayOut(picture, size, asked).area);
 }
 
 DataRect ShownView(const PlotPicture& picture, QSize size)
 {
-    const Layout layout = LayOut(picture, size);
-    const DataRect view = picture.view && Usable(*picture.view) ? *picture.view : DataBounds(picture);
-    return FitToArea(picture, view, layout.area);
+    return FrameOf(picture, size).view;
 }
 
 QRect PlotArea(const PlotPicture& picture, QSize size)
 {
-    return LayOut(picture, size).area;
+    return FrameOf(picture, size).layout.area;
 }
 
 void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture)
 {
-    const Layout layout = LayOut(picture, size);
+    const Frame frame = FrameOf(picture, size);
+    const Layout& layout = frame.layout;
     const QRect area = layout.area;
-    const DataRect view = ShownView(picture, size);
+    const DataRect& view = frame.view;
     const Mapping map(view, area);
     const QFontMetrics metrics(layout.font);
     const int lineHeight = metrics.height();
@@ -377,7 +440,7 @@ void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture)
     painter.fillRect(QRect(QPoint(0, 0), size), QColor::fromRgb(kBackground));
 
     // Grid lines at the ticks.
-    const PlotTicks xTicks = NiceTicks(view.xMin, view.xMax, MaxTicks(area.width(), layout.fontPixels * 7));
+    const PlotTicks xTicks = NiceTicks(view.xMin, view.xMax, MaxTicks(area.width(), layout.fontPixels * 5));
     const PlotTicks yTicks = NiceTicks(view.yMin, view.yMax, MaxTicks(area.height(), lineHeight * 2));
     painter.setPen(QPen(QColor::fromRgb(kGridColour), 1));
     for (const double v : xTicks.values) {
@@ -393,7 +456,8 @@ void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture)
     const Rows rows = RowsOf(picture);
     const PlotViewport viewport { view.xMin, view.xMax, view.yMin, view.yMax, area.width(), area.height() };
     const double penWidth = std::max(1.0, layout.fontPixels / 14.0);
-    const QRectF guard = QRectF(area).adjusted(-2 * penWidth, -2 * penWidth, 2 * penWidth, 2 * penWidth);
+    // Cut to the area itself: an SVG file keeps no clipping of the painter's.
+    const QRectF guard(area);
     painter.save();
     painter.setClipRect(area);
     painter.setRenderHint(QPainter::Antialiasing, true);
