@@ -116,14 +116,16 @@ int main(int argc, char** argv)
         for (std::size_t j = 1; j <= table.size(); ++j)
             formulas.push_back({ PlotSeries::Source::Formula, static_cast<int>(j) });
     }
-    const std::filesystem::path output = std::filesystem::temp_directory_path() / "quillon-plot-read-extract.csv";
+    const std::filesystem::path output
+        = std::filesystem::temp_directory_path() / "quillon-plot-read-extract.csv";
 
     std::vector<double> extractTimes, readTimes, formulaTimes, extractCpu, readCpu;
     std::size_t rows = 0;
     // A first round unmeasured: the file into the page cache.
     for (int run = -1; run < runs; ++run) {
         const Times extract = Measure([&] {
-            if (ExportSelectedChannels(data, selected, OutputTarget::File(output)).status != ExportStatus::Done)
+            if (ExportSelectedChannels(data, selected, OutputTarget::File(output)).status
+                != ExportStatus::Done)
                 Fail("the extraction failed");
         });
         const Times read = Measure([&] {
@@ -136,7 +138,8 @@ int main(int argc, char** argv)
         if (!formulas.empty()) {
             formula = Measure([&] {
                 PlotColumns columns;
-                if (ReadPlotColumns(data, channelCount, &table, formulas, columns).status != ExportStatus::Done)
+                if (ReadPlotColumns(data, channelCount, &table, formulas, columns).status
+                    != ExportStatus::Done)
                     Fail("reading the formula rows failed");
             }).wall;
         }

@@ -145,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             refusal = messages::NoFormulas();
             break;
         }
-        if (HighestChannel({ loaded.table[static_cast<std::size_t>(wanted.number - 1)] }) > dataChannelCount) {
+        if (HighestChannel({ loaded.table[static_cast<std::size_t>(wanted.number - 1)] })
+            > dataChannelCount) {
             refusal = messages::ChannelError();
             break;
         }

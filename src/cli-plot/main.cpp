@@ -186,15 +186,19 @@ int Plot(const std::vector<Argument>& arguments)
     // own, and its bytes then go through the safe writing of the exports.
     const QSize size(plot.width, plot.height);
     QTemporaryDir scratch;
-    const QString name = plot.format == PictureFormat::Svg ? QStringLiteral("plot.svg") : QStringLiteral("plot.png");
+    const QString name
+        = plot.format == PictureFormat::Svg ? QStringLiteral("plot.svg") : QStringLiteral("plot.png");
     QFile saved(scratch.filePath(name));
-    if (!scratch.isValid() || !plot::SavePicture(picture, size, saved.fileName()) || !saved.open(QIODevice::ReadOnly)) {
+    if (!scratch.isValid() || !plot::SavePicture(picture, size, saved.fileName())
+        || !saved.open(QIODevice::ReadOnly)) {
         out.Abandon();
-        return Refused(messages::OutputWriteFailed(target.standardOutput ? std::filesystem::path("-") : target.path));
+        return Refused(
+            messages::OutputWriteFailed(target.standardOutput ? std::filesystem::path("-") : target.path));
     }
     const QByteArray bytes = saved.readAll();
     saved.close();
-    if (!out.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) || !out.Commit()) {
+    if (!out.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+        || !out.Commit()) {
         const int status = OutputFailed(out, plot.output);
         out.Abandon();
         stop.EndIfSignalled();

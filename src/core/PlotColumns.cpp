@@ -151,7 +151,8 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
             break;
         }
         case PlotSeries::Source::Formula: {
-            if (table == nullptr || wanted.number < 1 || static_cast<std::size_t>(wanted.number) > table->size())
+            if (table == nullptr || wanted.number < 1
+                || static_cast<std::size_t>(wanted.number) > table->size())
                 return detail::Refusal(messages::NoFormulas());
             const FormulaRow& row = (*table)[static_cast<std::size_t>(wanted.number - 1)];
             // The table was tested against the data file loaded with it; the
@@ -172,7 +173,8 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
     LineReader reader;
     if (!reader.Open(source))
         return detail::Refusal(messages::SourceReadFailed(source));
-    reader.CutLongLines(detail::LineConverter::kFieldBytes, static_cast<std::size_t>(HighestChannel(reading)) + 1);
+    reader.CutLongLines(
+        detail::LineConverter::kFieldBytes, static_cast<std::size_t>(HighestChannel(reading)) + 1);
     const auto cancelled = [] { return ExportResult { ExportStatus::Cancelled, std::nullopt }; };
     // A read that ended early: a stop, a shortage of memory, or a read error.
     const auto readEnded = [&] {
@@ -198,7 +200,8 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
     // reads the source and gathers the values in the source's order, as the
     // converted export shares out its lines. A source of one block is read
     // here alone.
-    const bool threaded = reader.FileSize() > LineReader::kBlockBytes && std::thread::hardware_concurrency() >= 2;
+    const bool threaded
+        = reader.FileSize() > LineReader::kBlockBytes && std::thread::hardware_concurrency() >= 2;
     const std::size_t depth = threaded ? 4 : 1;
     std::vector<ValueBatch> ring(depth);
     std::vector<detail::LineConverter> converters;
@@ -240,8 +243,10 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
         detail::LineConverter& converter = converters[slot];
         if (threaded) {
             try {
-                running[slot] = std::async(std::launch::async,
-                    [c = &converter, b = &batch, &series, &isFormula] { ReadBatch(*c, series, isFormula, *b); });
+                running[slot]
+                    = std::async(std::launch::async, [c = &converter, b = &batch, &series, &isFormula] {
+                          ReadBatch(*c, series, isFormula, *b);
+                      });
                 continue;
             } catch (const std::system_error&) {
                 // No thread to be had: this run is read here.
@@ -269,8 +274,9 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
 
 } // namespace
 
-ExportResult ReadPlotColumns(const std::filesystem::path& source, int dataChannelCount, const FormulaTable* table,
-    const std::vector<PlotSeries>& series, PlotColumns& columns, const Progress& progress)
+ExportResult ReadPlotColumns(const std::filesystem::path& source, int dataChannelCount,
+    const FormulaTable* table, const std::vector<PlotSeries>& series, PlotColumns& columns,
+    const Progress& progress)
 {
     columns = PlotColumns {};
     try {

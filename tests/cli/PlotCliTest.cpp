@@ -30,7 +30,8 @@ const std::string kShapesConfig = (kPlotFixtures / "shapes-config.txt").string()
 
 QImage LoadImage(const std::string& bytes, const char* format = "PNG")
 {
-    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), format);
+    return QImage::fromData(
+        reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), format);
 }
 
 // The columns of the shapes fixture: row i (from 0) holds i, i, and the
@@ -122,7 +123,8 @@ TEST_F(PlotCli, DiagonalTimeSeriesIsDrawnWhereItLies)
     // Row r + 1 holds r. The legend covers the top right corner.
     for (const double r : { 0.0, 10.0, 37.0, 50.0, 81.0 })
         EXPECT_TRUE(CurveNear(image, picture, r + 1, r)) << "row " << r + 1;
-    for (const auto& [row, value] : { std::pair { 80.0, 20.0 }, { 60.0, 10.0 }, { 20.0, 60.0 }, { 10.0, 40.0 } })
+    for (const auto& [row, value] :
+        { std::pair { 80.0, 20.0 }, { 60.0, 10.0 }, { 20.0, 60.0 }, { 10.0, 40.0 } })
         EXPECT_FALSE(CurveNear(image, picture, row, value)) << row << ", " << value;
 }
 
@@ -164,8 +166,8 @@ TEST_F(PlotCli, FormulaRowsAndSvg)
     EXPECT_NE(svg.find("反対角"), std::string::npos); // the legend
     EXPECT_NE(svg.find("viewBox=\"0 0 1200 800\""), std::string::npos); // the default size
 
-    const CliRun png = RunCli({ "plot", kShapes, output().string(), "--y", "F1", "--config", kShapesConfig,
-        "--size", "400x300" });
+    const CliRun png = RunCli(
+        { "plot", kShapes, output().string(), "--y", "F1", "--config", kShapesConfig, "--size", "400x300" });
     ASSERT_EQ(png.exitCode, 0) << png.err;
     const QImage image = LoadImage(ReadFileBytes(output()));
     std::vector<float> negated;
@@ -205,17 +207,20 @@ TEST_F(PlotCli, RefusalsKeepAnExistingOutput)
             "quillon-cli: --y: \"5\" is not a table number of the data file, which has channels 1 to 4" },
         { "unknown x channel", { "plot", kShapes, out, "--y", "2", "--x", "0" }, 2,
             "quillon-cli: --x: \"0\" is not a table number of the data file, which has channels 1 to 4" },
-        { "formula row beyond the configuration", { "plot", kShapes, out, "--y", "F1-F3", "--config", kShapesConfig },
-            2, "quillon-cli: --y: \"F3\" is not a formula row of CONFIG, which has rows F1 to F2" },
+        { "formula row beyond the configuration",
+            { "plot", kShapes, out, "--y", "F1-F3", "--config", kShapesConfig }, 2,
+            "quillon-cli: --y: \"F3\" is not a formula row of CONFIG, which has rows F1 to F2" },
         { "formula row without a configuration", { "plot", kShapes, out, "--y", "F1" }, 2,
             "quillon-cli: --y: formula rows such as \"F1\" need --config CONFIG" },
         { "bad configuration", { "plot", kShapes, out, "--y", "F1", "--config", bad }, 1,
             messages::FormatError(4).text.substr(0, messages::FormatError(4).text.find('\n')) },
-        { "missing --y", { "plot", kShapes, out }, 2, "quillon-cli: plot needs --y LIST, the series to draw" },
+        { "missing --y", { "plot", kShapes, out }, 2,
+            "quillon-cli: plot needs --y LIST, the series to draw" },
         { "backward range", { "plot", kShapes, out, "--y", "F2-F1" }, 2,
             "quillon-cli: --y: the range \"F2-F1\" runs backwards; write it \"F1-F2\"" },
         { "not a series", { "plot", kShapes, out, "--y", "2,x" }, 2,
-            "quillon-cli: --y: \"x\" is neither a table number, a range FIRST-LAST, a formula row F1 nor a range "
+            "quillon-cli: --y: \"x\" is neither a table number, a range FIRST-LAST, a formula row F1 nor a "
+            "range "
             "F1-F2" },
         { "two x", { "plot", kShapes, out, "--y", "2", "--x", "3-4" }, 2,
             "quillon-cli: --x \"3-4\" names more than one series; give one channel or formula row" },
@@ -224,11 +229,14 @@ TEST_F(PlotCli, RefusalsKeepAnExistingOutput)
         { "size too small", { "plot", kShapes, out, "--y", "2", "--size", "15x300" }, 2,
             "quillon-cli: --size \"15x300\" is no size WxH in pixels, each from 16 to 8192 (e.g. 1200x800)" },
         { "size too large", { "plot", kShapes, out, "--y", "2", "--size", "400x8193" }, 2,
-            "quillon-cli: --size \"400x8193\" is no size WxH in pixels, each from 16 to 8192 (e.g. 1200x800)" },
+            "quillon-cli: --size \"400x8193\" is no size WxH in pixels, each from 16 to 8192 (e.g. "
+            "1200x800)" },
         { "size with a sign", { "plot", kShapes, out, "--y", "2", "--size", "+400x300" }, 2,
-            "quillon-cli: --size \"+400x300\" is no size WxH in pixels, each from 16 to 8192 (e.g. 1200x800)" },
+            "quillon-cli: --size \"+400x300\" is no size WxH in pixels, each from 16 to 8192 (e.g. "
+            "1200x800)" },
         { "option without value", { "plot", kShapes, out, "--y" }, 2, "quillon-cli: --y needs a value" },
-        { "option twice", { "plot", kShapes, out, "--y", "1", "--y", "2" }, 2, "quillon-cli: --y is given twice" },
+        { "option twice", { "plot", kShapes, out, "--y", "1", "--y", "2" }, 2,
+            "quillon-cli: --y is given twice" },
         { "unknown option", { "plot", kShapes, out, "--y", "1", "--colour", "red" }, 2,
             "quillon-cli: plot has no option \"--colour\"" },
         { "no output", { "plot", kShapes, "--y", "1" }, 2,
@@ -252,8 +260,8 @@ TEST_F(PlotCli, RefusalsKeepAnExistingOutput)
         const bool usage = run.err.find("Usage: quillon-cli channels SOURCE\n") != std::string::npos;
         EXPECT_EQ(usage, c.exitCode == 2);
         if (usage) {
-            EXPECT_NE(
-                run.err.find("       quillon-cli plot     SOURCE OUTPUT.png|OUTPUT.svg --y LIST"), std::string::npos);
+            EXPECT_NE(run.err.find("       quillon-cli plot     SOURCE OUTPUT.png|OUTPUT.svg --y LIST"),
+                std::string::npos);
         }
         EXPECT_TRUE(ReadFileBytes(output()) == "an earlier picture"); // not a picture printed in full
         EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string> { "plot.png" });
@@ -289,7 +297,8 @@ TEST_F(PlotCli, StopSignalKeepsAnEarlierPicture)
     WriteFileBytes(output(), "an earlier picture");
     const int devNull = ::open("/dev/null", O_WRONLY);
     ASSERT_GE(devNull, 0);
-    const pid_t cli = StartCli({ "plot", source.string(), output().string(), "--y", "1", "--x", "2" }, devNull);
+    const pid_t cli
+        = StartCli({ "plot", source.string(), output().string(), "--y", "1", "--x", "2" }, devNull);
     ::close(devNull);
     ::usleep(30'000);
     ::kill(cli, SIGTERM);
@@ -314,7 +323,8 @@ TEST_F(PlotCli, WithoutThePlotProgramPlotIsUnavailable)
     gCliProgram = built;
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err,
-        "quillon-cli: plot is unavailable in this build: it needs the program quillon-cli-plot beside quillon-cli, "
+        "quillon-cli: plot is unavailable in this build: it needs the program quillon-cli-plot beside "
+        "quillon-cli, "
         "which is built and installed with the window\n");
     EXPECT_FALSE(std::filesystem::exists(output()));
     EXPECT_EQ(other.exitCode, 0); // the other verbs run as before
