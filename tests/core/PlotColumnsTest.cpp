@@ -358,8 +358,11 @@ TEST_F(PlotColumnsTest, CancelStopsTheReadingAndLeavesNothing)
     EXPECT_TRUE(columns.series.empty());
 }
 
+#ifndef _WIN32
+
 // Lines read from a file that is cut or grown meanwhile are not the file's:
-// refused as the exports refuse them.
+// refused as the exports refuse them. (Cut and grown while the reader holds
+// it open, as the line reader's own test does it: on POSIX systems.)
 TEST_F(PlotColumnsTest, SourceChangedWhileReadIsRefused)
 {
     const std::filesystem::path source = folder_ / "source.csv";
@@ -383,6 +386,8 @@ TEST_F(PlotColumnsTest, SourceChangedWhileReadIsRefused)
         EXPECT_TRUE(columns.values.empty());
     }
 }
+
+#endif
 
 // A data line of megabytes is held only as far as the channels read it: its
 // first field, cut to the conversion's field length, still reads its number.
