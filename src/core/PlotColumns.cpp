@@ -1,0 +1,293 @@
+#include "PlotData.h"
+
+#include "ConfigurationChannels.h"
+#include "DataFile.h"
+#include "ExportOpening.h"
+#include "LineConverter.h"
+#include "LineReader.h"
+#include "Numbers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+namespace quillon {
+
+namespace {
+
+// The values of the series as they are read, in pieces of a fixed number of
+// rows: the row count is known only at the end of the file, and growing one
+// array would copy it again and again and, at every growth, hold it twice.
+// At the end each series is copied into an array of exactly its rows, piece
+// by piece, so that memory never holds much more than one copy.
+class ColumnPieces {
+public:
+    static constexpr std::size_t kPieceRows = std::size_t { 1 } << 16;
+
+    explicit ColumnPieces(std::size_t seriesCount)
+        : pieces_(seriesCount)
+        , at_(seriesCount, nullptr)
+    {
+    }
+
+    std::size_t Rows() const { return rows_; }
+
+    // Appends rows given one after the other, a value per series in each.
+    void AddRows(const std::vector<float>& rows)
+    {
+        const std::size_t count = pieces_.size();
+        for (std::size_t at = 0; at < rows.size(); at += count, ++rows_) {
+            const std::size_t inPiece = rows_ % kPieceRows;
+            if (inPiece == 0) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    pieces_[i].push_back(std::make_unique_for_overwrite<float[]>(kPieceRows));
+                    at_[i] = pieces_[i].back().get();
+                }
+            }
+            for (std::size_t i = 0; i < count; ++i)
+                at_[i][inPiece] = rows[at + i];
+        }
+    }
+
+    // Moves the values into `values`, one array per series.
+    void MoveInto(std::vector<std::vector<float>>& values)
+    {
+        values.resize(pieces_.size());
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            std::vector<float>& column = values[i];
+            column.resize(rows_);
+            for (std::size_t p = 0; p < pieces_[i].size(); ++p) {
+                const std::size_t first = p * kPieceRows;
+                const std::size_t count = std::min(kPieceRows, rows_ - first);
+                std::memcpy(column.data() + first, pieces_[i][p].get(), count * sizeof(float));
+                pieces_[i][p].reset();
+            }
+            pieces_[i].clear();
+        }
+    }
+
+private:
+    std::vector<std::vector<std::unique_ptr<float[]>>> pieces_;
+    std::vector<float*> at_;
+    std::size_t rows_ = 0;
+};
+
+// A run of whole lines of the source and the values read from them, row
+// after row, a value per series.
+struct ValueBatch {
+    std::vector<char> buffer; // the line reader's buffer that holds `lines`
+    std::string_view lines;
+    std::vector<float> values;
+    std::uint64_t consumed = 0; // source bytes read when the run was taken, for progress
+};
+
+// The value a formula row's cell holds in the converted file: the result
+// printed as the export prints it and read back as a field is read, so that
+// the plot shows what the file says (six decimals: 0.0000004 is 0 there, and
+// so here), the same as a plot of the converted file's own channel.
+float CellValue(const FormulaResult& result)
+{
+    char cell[detail::kResultCellFastBytes];
+    if (const char* end = detail::WriteResultCell(cell, result))
+        return ToSingle(ReadReal(std::string_view(cell, static_cast<std::size_t>(end - cell))));
+    std::string text; // beyond 13 integer digits: rare
+    AppendFixed(text, *result, 6);
+    return ToSingle(ReadReal(text));
+}
+
+// The values of the series on the batch's lines, read by the conversion's
+// line converter (a channel as the conversion reads it, a formula row as its
+// cell holds it).
+void ReadBatch(detail::LineConverter& converter, const std::vector<PlotSeries>& series,
+    const std::vector<bool>& isFormula, ValueBatch& batch)
+{
+    batch.values.clear();
+    std::string_view rest = batch.lines;
+    while (!rest.empty()) {
+        const std::size_t lineFeed = rest.find('\n');
+        const std::string_view line = rest.substr(0, lineFeed);
+        rest.remove_prefix(lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
+        // A line without fields gets no line in the converted file, so no
+        // row here either.
+        if (!converter.Read(line))
+            continue;
+        for (std::size_t i = 0; i < series.size(); ++i) {
+            batch.values.push_back(isFormula[i]
+                    ? CellValue(converter.Result(i))
+                    : ToSingle(converter.Channel(static_cast<std::size_t>(series[i].number))));
+        }
+    }
+}
+
+// The rows a plot can address: reduced series index them in 32 bits, the
+// largest value marking a break.
+constexpr std::size_t kMaxRows = kPlotBreak - 1;
+
+ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCount, const FormulaTable* table,
+    const std::vector<PlotSeries>& series, PlotColumns& columns, const Progress& progress)
+{
+    // The series as rows of one table for the conversion's own line
+    // converter: a channel as a pass-through row, which gives the field read
+    // exactly as the conversion reads it, a formula row as it is. Checked as
+    // the converted export checks its table, before the source is opened.
+    FormulaTable reading;
+    reading.reserve(series.size());
+    std::vector<bool> isFormula(series.size(), false);
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const PlotSeries& wanted = series[i];
+        switch (wanted.source) {
+        case PlotSeries::Source::Channel: {
+            if (wanted.number < 1 || wanted.number > dataChannelCount)
+                return detail::Refusal(messages::ChannelError());
+            FormulaRow row;
+            row.Kind = FormulaKind::PassThrough;
+            row.Ch1 = wanted.number;
+            reading.push_back(std::move(row));
+            break;
+        }
+        case PlotSeries::Source::Formula: {
+            if (table == nullptr || wanted.number < 1
+                || static_cast<std::size_t>(wanted.number) > table->size())
+                return detail::Refusal(messages::NoFormulas());
+            const FormulaRow& row = (*table)[static_cast<std::size_t>(wanted.number - 1)];
+            // The table was tested against the data file loaded with it; the
+            // file loaded now may have fewer columns.
+            for (const detail::ChannelUse& use : detail::ChannelsOf(row)) {
+                if (!detail::ChannelFits(use, dataChannelCount))
+                    return detail::Refusal(messages::ChannelError());
+            }
+            reading.push_back(row);
+            isFormula[i] = true;
+            break;
+        }
+        }
+    }
+
+    // The converted export's reading: header lines only skipped, data lines
+    // of any length held only as far as the series read them.
+    LineReader reader;
+    if (!reader.Open(source))
+        return detail::Refusal(messages::SourceReadFailed(source));
+    reader.CutLongLines(
+        detail::LineConverter::kFieldBytes, static_cast<std::size_t>(HighestChannel(reading)) + 1);
+    const auto cancelled = [] { return ExportResult { ExportStatus::Cancelled, std::nullopt }; };
+    // A read that ended early: a stop, a shortage of memory, or a read error.
+    const auto readEnded = [&] {
+        if (reader.Stopped())
+            return cancelled();
+        return detail::Refusal(
+            reader.OutOfMemory() ? messages::OutOfMemory() : messages::SourceReadFailed(source));
+    };
+    std::string_view line;
+    for (std::size_t n = 0; n < kHeaderLines && reader.Next(line); ++n) { }
+    if (reader.Failed())
+        return readEnded();
+
+    std::uint64_t reported = 0;
+    const auto report = [&](std::uint64_t done) {
+        if (!progress || done == reported)
+            return true;
+        reported = done;
+        return progress(done, std::max(reader.FileSize(), done));
+    };
+
+    // Runs of lines are read into values on other threads while this one
+    // reads the source and gathers the values in the source's order, as the
+    // converted export shares out its lines. A source of one block is read
+    // here alone.
+    const bool threaded
+        = reader.FileSize() > LineReader::kBlockBytes && std::thread::hardware_concurrency() >= 2;
+    const std::size_t depth = threaded ? 4 : 1;
+    std::vector<ValueBatch> ring(depth);
+    std::vector<detail::LineConverter> converters;
+    converters.reserve(depth);
+    for (std::size_t n = 0; n < depth; ++n)
+        converters.emplace_back(reading);
+    ColumnPieces pieces(series.size());
+    // A batch being read on another thread, per place of the ring; declared
+    // last, so that it is waited for before its buffer and converter go.
+    std::vector<std::future<void>> running(depth);
+    std::size_t started = 0;
+    std::size_t taken = 0;
+    // Gathers the oldest batch; false when the rows are more than a plot can
+    // address.
+    const auto takeOldest = [&] {
+        const std::size_t slot = taken++ % depth;
+        if (running[slot].valid())
+            running[slot].get(); // a shortage of memory there is one here
+        ValueBatch& batch = ring[slot];
+        if (!series.empty() && pieces.Rows() + batch.values.size() / series.size() > kMaxRows)
+            return false;
+        pieces.AddRows(batch.values);
+        return true;
+    };
+    std::string_view lines;
+    while (reader.NextLines(lines)) {
+        if (started - taken == depth) {
+            if (!takeOldest())
+                return detail::Refusal(messages::OutOfMemory());
+            if (!report(ring[(taken - 1) % depth].consumed))
+                return cancelled();
+        }
+        const std::size_t slot = started++ % depth;
+        ValueBatch& batch = ring[slot];
+        if (!reader.ExchangeBuffer(batch.buffer))
+            return readEnded();
+        batch.lines = lines;
+        batch.consumed = reader.BytesConsumed();
+        detail::LineConverter& converter = converters[slot];
+        if (threaded) {
+            try {
+                running[slot]
+                    = std::async(std::launch::async, [c = &converter, b = &batch, &series, &isFormula] {
+                          ReadBatch(*c, series, isFormula, *b);
+                      });
+                continue;
+            } catch (const std::system_error&) {
+                // No thread to be had: this run is read here.
+            }
+        }
+        ReadBatch(converter, series, isFormula, batch);
+    }
+    if (reader.Failed())
+        return readEnded();
+    if (!report(reader.BytesConsumed()))
+        return cancelled();
+    // A source cut short or rewritten while it was read gave lines that are
+    // not the file's.
+    while (taken < started) {
+        if (!takeOldest())
+            return detail::Refusal(messages::OutOfMemory());
+    }
+    if (!reader.Unchanged())
+        return detail::Refusal(messages::SourceChanged(source));
+
+    columns.series = series;
+    pieces.MoveInto(columns.values);
+    return { ExportStatus::Done, std::nullopt };
+}
+
+} // namespace
+
+ExportResult ReadPlotColumns(const std::filesystem::path& source, int dataChannelCount,
+    const FormulaTable* table, const std::vector<PlotSeries>& series, PlotColumns& columns,
+    const Progress& progress)
+{
+    columns = PlotColumns {};
+    try {
+        ExportResult result = ReadColumns(source, dataChannelCount, table, series, columns, progress);
+        if (result.status != ExportStatus::Done)
+            columns = PlotColumns {};
+        return result;
+    } catch (const std::bad_alloc&) {
+        columns = PlotColumns {};
+        return detail::Refusal(messages::OutOfMemory());
+    }
+}
+
+} // namespace quillon
