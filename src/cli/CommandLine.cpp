@@ -11,6 +11,7 @@
 #include "FileKindWarning.h"
 #include "Messages.h"
 #include "OutputName.h"
+#include "Plot.h"
 #include "SelectedExport.h"
 #include "Series.h"
 #include "StopSignals.h"
@@ -30,6 +31,7 @@ int Channels(const std::vector<Argument>& arguments);
 int Extract(const std::vector<Argument>& arguments);
 int Formulas(const std::vector<Argument>& arguments);
 int Convert(const std::vector<Argument>& arguments);
+int PlotVerb(const std::vector<Argument>& arguments);
 
 // The commands. The usage lines, the help's list of commands, the check of
 // the number of operands and the dispatch all come from this table, so a new
@@ -39,6 +41,7 @@ struct Verb {
     std::string_view operands; // separated by single blanks; their count is the arguments wanted
     std::string_view description; // the help's lines, without their indentation
     int (*run)(const std::vector<Argument>& arguments); // arguments[0] is the verb
+    bool hasOptions = false; // the command checks its own arguments (options in any order)
 };
 
 constexpr Verb kVerbs[] = {
@@ -61,6 +64,18 @@ constexpr Verb kVerbs[] = {
         "Write OUTPUT, the converted data file: one column per formula of\n"
         "CONFIG, computed line by line from SOURCE.",
         Convert },
+    { "plot", kPlotOperands,
+        "Draw the series LIST of SOURCE and write the picture to OUTPUT, a PNG\n"
+        "or SVG file by its extension (\"-\" writes PNG to standard output): the\n"
+        "picture the window's plot saves for the same choice and size. LIST\n"
+        "names channels as CHANNELS does and, with --config, formula rows of\n"
+        "CONFIG as F1,F3-F4 (their values are the converted file's). --x CH\n"
+        "draws every series against the channel or formula row CH (an X-Y\n"
+        "plot); without it they are drawn against the data row number.\n"
+        "--size WxH gives the picture's size in pixels (default 1200x800,\n"
+        "16 to 8192 each), --title TEXT a title above it. Needs the program\n"
+        "quillon-cli-plot, installed with the window.",
+        PlotVerb, true },
 };
 
 std::size_t OperandCount(const Verb& verb)
@@ -160,11 +175,17 @@ void Write(std::FILE* stream, std::string_view text)
     WriteText(stream, text);
 }
 
+// The usage lines that follow a problem on standard error.
+void UsageLines()
+{
+    Write(stderr, Synopsis());
+    Write(stderr, "Run 'quillon-cli --help' for the details.\n");
+}
+
 int UsageError(const std::string& problem)
 {
     Write(stderr, "quillon-cli: " + problem + "\n");
-    Write(stderr, Synopsis());
-    Write(stderr, "Run 'quillon-cli --help' for the details.\n");
+    UsageLines();
     return kExitUsage;
 }
 
@@ -341,6 +362,11 @@ int Convert(const std::vector<Argument>& arguments)
     return ExportStatusToExit(result);
 }
 
+int PlotVerb(const std::vector<Argument>& arguments)
+{
+    return RunPlot(arguments, UsageLines);
+}
+
 } // namespace
 
 int RunCommandLine(const std::vector<Argument>& arguments)
@@ -362,6 +388,8 @@ int RunCommandLine(const std::vector<Argument>& arguments)
             continue;
         if (!SeriesOperands(command.name).empty() && UsesSeriesForm(arguments))
             return RunSeries(arguments, UsageError);
+        if (command.hasOptions)
+            return command.run(arguments);
         if (const auto problem = CountProblem(arguments, command))
             return UsageError(*problem);
         return command.run(arguments);

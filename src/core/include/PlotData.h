@@ -52,8 +52,8 @@ struct PlotColumns {
 ExportResult ReadPlotColumns(const std::filesystem::path& source, int dataChannelCount, const FormulaTable* table,
     const std::vector<PlotSeries>& series, PlotColumns& columns, const Progress& progress = {});
 
-// The smallest and largest value of values[begin, end), NaN left out;
-// `empty` when there is none.
+// The smallest and largest value of values[begin, end), NaN and infinities
+// left out; `empty` when there is none.
 struct PlotExtent {
     double min = 0;
     double max = 0;
@@ -83,9 +83,9 @@ inline constexpr std::uint32_t kPlotBreak = std::numeric_limits<std::uint32_t>::
 // consecutive points falling in it, the first, the lowest, the highest and
 // the last are kept, in the order they occur, so that every peak is drawn
 // exactly (unlike LTTB, which can lose one of two extremes). Of the points
-// left or right of the view only those next to a visible one are kept, for
-// the lines into and out of it. NaN values are not drawn; kPlotBreak stands
-// between the points around them.
+// left or right of the view only the ends of each run on one side are kept,
+// for the lines into and out of it. NaN and infinite values are not drawn;
+// kPlotBreak stands between the points around them.
 std::vector<std::uint32_t> ReduceTimeSeries(std::span<const float> x, std::span<const float> y,
     const PlotViewport& view, std::size_t begin = 0, std::size_t end = std::numeric_limits<std::size_t>::max());
 
