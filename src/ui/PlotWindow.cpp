@@ -441,6 +441,24 @@ void PlotWindow::ShowModeless(const std::vector<bool>& marks)
     ChoiceChanged();
 }
 
+void PlotWindow::Choose(const std::vector<PlotSeries>& curves, PlotMode mode, const std::optional<PlotSeries>& x)
+{
+    listing_ = true;
+    for (int i = 0; i < SeriesList->count(); ++i) {
+        QListWidgetItem* item = SeriesList->item(i);
+        item->setCheckState(Contains(curves, FromCode(item->data(Qt::UserRole).toInt())) ? Qt::Checked : Qt::Unchecked);
+    }
+    (mode == PlotMode::XY ? xyX_ : timeX_) = x;
+    listing_ = false;
+    if (mode == PlotMode::XY)
+        XYMode->setChecked(true);
+    else
+        TimeMode->setChecked(true);
+    FillXCombo();
+    ShowPicture(false);
+    ChoiceChanged();
+}
+
 void PlotWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -538,13 +556,13 @@ void PlotWindow::ReadDone(std::uint64_t number)
     const std::shared_ptr<ReadJob> job = std::move(job_);
     ReadProgress->hide();
     CancelButton->hide();
-    ReadoutLabel->setText(kMouseHint);
+    QString note;
 
     if (job->cancelled) {
         // Cancelled by the user, by closing the window or by another file:
         // the values, if any, may belong to a file no longer loaded.
         if (!readWanted_)
-            ReadoutLabel->setText(kReadCancelled);
+            note = kReadCancelled;
     } else {
         switch (job->result.status) {
         case quillon::ExportStatus::Done:
@@ -575,11 +593,13 @@ void PlotWindow::ReadDone(std::uint64_t number)
             listing_ = false;
             break;
         case quillon::ExportStatus::Cancelled:
-            ReadoutLabel->setText(kReadCancelled);
+            note = kReadCancelled;
             break;
         }
     }
     ShowPicture(true);
+    if (!note.isEmpty())
+        ReadoutLabel->setText(note);
     emit ReadFinished();
     if (readWanted_)
         ChoiceChanged();
@@ -600,8 +620,9 @@ void PlotWindow::ShowRowCount()
 
 void PlotWindow::ModeChanged()
 {
+    // Each mode comes back as it was left, zoomed or not.
     FillXCombo();
-    ShowPicture(false);
+    ShowPicture(true);
     ChoiceChanged();
 }
 

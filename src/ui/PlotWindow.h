@@ -57,6 +57,11 @@ public:
     // one flag per channel) are checked.
     void ShowModeless(const std::vector<bool>& marks);
 
+    // Chooses as the user would: the curves checked (all others unchecked),
+    // the mode and the x (none: the row number, time series only).
+    void Choose(const std::vector<quillon::PlotSeries>& curves, quillon::plot::PlotMode mode,
+        const std::optional<quillon::PlotSeries>& x);
+
     // True while columns are being read.
     bool Reading() const { return worker_.joinable(); }
 
