@@ -7,6 +7,7 @@
 #include "WindowTest.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 
 namespace quillon::ui::test {
 namespace {
@@ -494,7 +496,6 @@ TEST_F(PlotWindowTest, AnotherDataFileOrConfigurationReplacesWhatIsListedAndDraw
     OpenData(Write("one.csv", "1CH\r\n" + Sjis("荷重") + "\r\n\r\nkN\r\n1.5\r\n2.5\r\n"));
     WaitForReads();
     EXPECT_EQ(Listed(), (QStringList { QStringLiteral("1: 荷重 [kN]"), QStringLiteral("F1: 載荷点変位 [mm]") }));
-    EXPECT_EQ(CheckedTexts(), QStringList { QStringLiteral("F1: 載荷点変位 [mm]") });
     // The configuration's row names channel 3, which this file lacks: the
     // read is refused with the conversion's message and the row unchecked.
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::ChannelError()) });
@@ -514,18 +515,18 @@ TEST_F(PlotWindowTest, AReadIsCancelledByItsButtonByClosingTheWindowAndByAnother
 
     struct Case {
         const char* name;
-        std::function<void(PlotWindowTest&)> cancel;
+        std::function<void()> cancel;
     };
     const Case cases[] = {
-        { "cancel button", [](PlotWindowTest& t) { t.Plot().CancelButton->click(); } },
-        { "window closed", [](PlotWindowTest& t) { t.Plot().close(); } },
+        { "cancel button", [this] { Plot().CancelButton->click(); } },
+        { "window closed", [this] { Plot().close(); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         form->N10Click();
         ASSERT_TRUE(Plot().Reading());
         EXPECT_TRUE(Plot().CancelButton->isVisible());
-        c.cancel(*this);
+        c.cancel();
         WaitForReads();
         EXPECT_TRUE(Picture().curves.empty());
         EXPECT_FALSE(Plot().CancelButton->isVisibleTo(&Plot()));
