@@ -149,8 +149,8 @@ std::vector<std::uint32_t> ReduceTimeSeries(std::span<const float> x, std::span<
     return kept.Take();
 }
 
-std::vector<std::uint32_t> ReduceXY(std::span<const float> x, std::span<const float> y, const PlotViewport& view,
-    std::size_t begin, std::size_t end)
+std::vector<std::uint32_t> ReduceXY(std::span<const float> x, std::span<const float> y,
+    const PlotViewport& view, std::size_t begin, std::size_t end)
 {
     const RowRange rows = ClampRows(std::min(x.size(), y.size()), begin, end);
     const double sx = Scale(view.xMin, view.xMax, view.width);
@@ -237,13 +237,15 @@ PlotTicks NiceTicks(double min, double max, int maxTicks)
     PlotTicks ticks;
     if (min > max)
         std::swap(min, max);
-    if (maxTicks < 1 || !std::isfinite(min) || !std::isfinite(max) || !std::isfinite(max - min) || !(max > min))
+    if (maxTicks < 1 || !std::isfinite(min) || !std::isfinite(max) || !std::isfinite(max - min)
+        || !(max > min))
         return ticks;
 
     // Multiples of a step are found by dividing, which rounds: a bound that
     // is itself a multiple must still count as one.
     constexpr double kSlack = 1e-9;
-    auto multiples = [&](double step) { return std::floor(max / step + kSlack) - std::ceil(min / step - kSlack) + 1; };
+    auto multiples
+        = [&](double step) { return std::floor(max / step + kSlack) - std::ceil(min / step - kSlack) + 1; };
     const double rough = (max - min) / maxTicks;
     double power = std::pow(10.0, std::floor(std::log10(rough)) - 1);
     double step = 0;
@@ -293,11 +295,12 @@ std::string TickLabel(double value, double step)
         // The mantissa shows the digits down to the step's, and at least one.
         const int valueExponent = static_cast<int>(std::floor(std::log10(std::fabs(value)) + 1e-9));
         const int decimals = std::clamp(valueExponent - stepExponent, 1, 16);
-        written = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific,
-            decimals);
+        written = std::to_chars(
+            text.data(), text.data() + text.size(), value, std::chars_format::scientific, decimals);
     } else {
         const int decimals = std::clamp(-stepExponent, 0, 16);
-        written = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+        written = std::to_chars(
+            text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
     }
     return std::string(text.data(), written.ptr);
 }

@@ -57,8 +57,15 @@ struct PlotPicture {
 };
 
 // Everything the picture's rows hold, with a small margin, in the shape the
-// picture of `size` shows it (equal aspect applied).
+// picture of `size` shows it (equal aspect applied). A series without a
+// finite value gives 0 to 1; a single value, a span around it.
 DataRect WholeView(const PlotPicture& picture, QSize size);
+
+// The data rectangle the picture of `size` draws into PlotArea: `view`
+// (widened about its centre to equal aspect where asked), or WholeView when
+// there is no view or it has no finite extent. Mouse positions map to data
+// coordinates through this and PlotArea.
+DataRect ShownView(const PlotPicture& picture, QSize size);
 
 // The area inside the axes of a picture of `size`: where data is drawn, and
 // what mouse positions map to data coordinates through.
@@ -67,8 +74,10 @@ QRect PlotArea(const PlotPicture& picture, QSize size);
 // Draws the picture onto `painter`, which covers `size` pixels.
 void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture);
 
-// The picture as an image of `size`, and saved as PNG or SVG (by the
-// extension of `path`, any letter case); false when it cannot be written.
+// The picture as an image of `size` (a null image for an empty size or one
+// too large to hold), and saved as PNG or SVG (by the extension of `path`,
+// any letter case); false when it cannot be written, leaving any file
+// already at `path` as it was.
 QImage RenderImage(const PlotPicture& picture, QSize size);
 bool SavePicture(const PlotPicture& picture, QSize size, const QString& path);
 

@@ -1,0 +1,582 @@
+#include "PlotPicture.h"
+
+#include <QColor>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QSaveFile>
+#include <QStringList>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillon::plot {
+
+namespace {
+
+// The space left around the data in WholeView, as a part of its span.
+constexpr double kDataMargin = 0.03;
+
+// Japanese axis titles and legends need a font that has the glyphs: the
+// proportional gothics of Linux and Windows first, so that one face draws a
+// whole text instead of a fallback glyph by glyph.
+const QStringList& FontFamilies()
+{
+    static const QStringList families { "IPAPGothic", "Noto Sans CJK JP", "Yu Gothic UI", "Meiryo UI",
+        "Meiryo", "MS PGothic", "IPAGothic", "DejaVu Sans", "Arial" };
+    return families;
+}
+
+// Dark enough to show as a one-pixel line on white, and told apart from
+// their neighbours in the list.
+constexpr QRgb kCurveColours[]
+    = { 0x1f4fbf, 0xd02020, 0x208a30, 0xe07800, 0x8040b0, 0x8a5a2a, 0xd040a0, 0x108a8a, 0x909010, 0x606060 };
+
+constexpr QRgb kBackground = 0xffffff;
+constexpr QRgb kGridColour = 0xdcdcdc;
+constexpr QRgb kFrameColour = 0x000000;
+
+struct Rows {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// The rows drawn: the asked range cut to the longest series there is.
+Rows RowsOf(const PlotPicture& picture)
+{
+    std::size_t rows = 0;
+    for (const PlotCurve& curve : picture.curves)
+        rows = std::max(rows, curve.y.size());
+    if (!picture.x.empty() || picture.mode == PlotMode::XY)
+        rows = std::min(rows, picture.x.size());
+    const std::size_t end = std::min(picture.endRow, rows);
+    return { std::min(picture.firstRow, end), end };
+}
+
+bool Usable(const DataRect& r)
+{
+    return std::isfinite(r.xMin) && std::isfinite(r.xMax) && std::isfinite(r.yMin) && std::isfinite(r.yMax)
+        && std::isfinite(r.xMax - r.xMin) && std::isfinite(r.yMax - r.yMin) && r.xMax > r.xMin
+        && r.yMax > r.yMin;
+}
+
+// An axis's range from the data's extent: a margin around it, and a span
+// around a single value.
+void AxisRange(PlotExtent extent, double& min, double& max)
+{
+    if (extent.empty) {
+        min = 0;
+        max = 1;
+        return;
+    }
+    double low = extent.min;
+    double high = extent.max;
+    if (!(high > low)) {
+        const double half = std::max(std::fabs(low) * 0.05, 0.5);
+        low -= half;
+        high += half;
+    }
+    const double margin = (high - low) * kDataMargin;
+    min = low - margin;
+    max = high + margin;
+    if (!std::isfinite(max - min)) {
+        // Values near the end of the float range: no margin then.
+        min = extent.min;
+        max = extent.max;
+    }
+}
+
+// Grows `extent` by the points of a curve that are drawn: both coordinates
+// finite, so that a row without its x widens nothing.
+void AddDrawnPoints(
+    std::span<const float> x, std::span<const float> y, Rows rows, PlotExtent& xs, PlotExtent& ys)
+{
+    float xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
+    bool any = false;
+    for (std::size_t i = rows.begin; i < std::min(rows.end, y.size()); ++i) {
+        const float xi = x[i];
+        const float yi = y[i];
+        if (!std::isfinite(xi) || !std::isfinite(yi))
+            continue;
+        if (!any) {
+            xLow = xHigh = xi;
+            yLow = yHigh = yi;
+            any = true;
+            continue;
+        }
+        xLow = std::min(xLow, xi);
+        xHigh = std::max(xHigh, xi);
+        yLow = std::min(yLow, yi);
+        yHigh = std::max(yHigh, yi);
+    }
+    if (!any)
+        return;
+    auto merge = [](PlotExtent& e, double low, double high) {
+        e = e.empty ? PlotExtent { low, high, false }
+                    : PlotExtent { std::min(e.min, low), std::max(e.max, high), false };
+    };
+    merge(xs, xLow, xHigh);
+    merge(ys, yLow, yHigh);
+}
+
+DataRect DataBounds(const PlotPicture& picture)
+{
+    const Rows rows = RowsOf(picture);
+    PlotExtent xs;
+    PlotExtent ys;
+    if (picture.x.empty()) {
+        // Against the row number (an X-Y picture without x draws nothing).
+        if (picture.mode == PlotMode::TimeSeries) {
+            if (rows.end > rows.begin)
+                xs = { static_cast<double>(rows.begin + 1), static_cast<double>(rows.end), false };
+            for (const PlotCurve& curve : picture.curves) {
+                const PlotExtent e = ExtentOf(curve.y, rows.begin, rows.end);
+                if (!e.empty)
+                    ys = ys.empty ? e
+                                  : PlotExtent { std::min(ys.min, e.min), std::max(ys.max, e.max), false };
+            }
+        }
+    } else {
+        for (const PlotCurve& curve : picture.curves)
+            AddDrawnPoints(picture.x, curve.y, rows, xs, ys);
+    }
+    DataRect r;
+    AxisRange(xs, r.xMin, r.xMax);
+    AxisRange(ys, r.yMin, r.yMax);
+    return r;
+}
+
+// Widens the rectangle about its centre so that a data unit is as many
+// pixels long across as up.
+DataRect EqualAspect(DataRect r, QRect area)
+{
+    const double w = std::max(area.width(), 1);
+    const double h = std::max(area.height(), 1);
+    const double unit = std::max((r.xMax - r.xMin) / w, (r.yMax - r.yMin) / h);
+    const double cx = (r.xMin + r.xMax) / 2;
+    const double cy = (r.yMin + r.yMax) / 2;
+    DataRect e { cx - unit * w / 2, cx + unit * w / 2, cy - unit * h / 2, cy + unit * h / 2 };
+    return Usable(e) ? e : r;
+}
+
+DataRect FitToArea(const PlotPicture& picture, DataRect r, QRect area)
+{
+    return picture.mode == PlotMode::XY && picture.equalAspect ? EqualAspect(r, area) : r;
+}
+
+// Text sizes grow with the picture, so that an export at three times the
+// window's size looks like the window, not like a stamp.
+int FontPixels(QSize size)
+{
+    return std::clamp(std::min(size.width(), size.height()) / 55, 11, 48);
+}
+
+QFont PictureFont(int pixels, bool bold = false)
+{
+    QFont font;
+    font.setFamilies(FontFamilies());
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+int MaxTicks(int pixels, int pixelsPerTick)
+{
+    return std::max(2, pixels / std::max(pixelsPerTick, 1));
+}
+
+// Where everything goes in a picture of one size.
+struct Layout {
+    int fontPixels = 11;
+    QFont font;
+    QFont titleFont;
+    int pad = 5;
+    int tickLength = 4;
+    QRect area;
+};
+
+// `view` is the rectangle asked for before equal aspect, whose y labels the
+// left margin must hold.
+Layout LayOut(const PlotPicture& picture, QSize size, const DataRect& view)
+{
+    Layout layout;
+    layout.fontPixels = FontPixels(size);
+    layout.font = PictureFont(layout.fontPixels);
+    layout.titleFont = PictureFont(layout.fontPixels * 6 / 5, true);
+    layout.pad = std::max(layout.fontPixels / 2, 3);
+    layout.tickLength = std::max(layout.fontPixels / 3, 3);
+    const QFontMetrics metrics(layout.font);
+    const QFontMetrics titleMetrics(layout.titleFont);
+    const int lineHeight = metrics.height();
+
+    const int top
+        = layout.pad + (picture.title.isEmpty() ? lineHeight / 2 : titleMetrics.height() + layout.pad);
+    const int bottom = layout.tickLength + lineHeight + layout.pad
+        + (picture.xTitle.isEmpty() ? 0 : lineHeight + layout.pad);
+    const int areaHeight = size.height() - top - bottom;
+
+    // The y labels' width depends on the ticks, which depend on the height
+    // only; equal aspect can widen the range a little, and one figure of
+    // slack keeps the wider labels that may give inside the picture.
+    const PlotTicks ticks = NiceTicks(view.yMin, view.yMax, MaxTicks(areaHeight, lineHeight * 2));
+    int labelWidth = 0;
+    for (const double value : ticks.values)
+        labelWidth = std::max(
+            labelWidth, metrics.horizontalAdvance(QString::fromStdString(TickLabel(value, ticks.step))));
+    labelWidth += metrics.horizontalAdvance(QStringLiteral("0"));
+    const int left = layout.pad + (picture.yTitle.isEmpty() ? 0 : lineHeight + layout.pad) + labelWidth
+        + layout.tickLength + layout.pad / 2;
+    // The last x label is centred on the right edge and sticks out by half.
+    const int right = layout.pad + metrics.horizontalAdvance(QStringLiteral("-0.00e+00")) / 2;
+
+    layout.area = QRect(left, top, std::max(size.width() - left - right, 1), std::max(areaHeight, 1));
+    return layout;
+}
+
+// From data coordinates to the picture's, y growing downwards there.
+class Mapping {
+public:
+    Mapping(const DataRect& view, QRect area)
+        : x0_(view.xMin)
+        , y1_(view.yMax)
+        , left_(area.x())
+        , top_(area.y())
+        , sx_(area.width() / (view.xMax - view.xMin))
+        , sy_(area.height() / (view.yMax - view.yMin))
+    {
+    }
+    double X(double x) const { return left_ + (x - x0_) * sx_; }
+    double Y(double y) const { return top_ + (y1_ - y) * sy_; }
+
+private:
+    double x0_, y1_, left_, top_, sx_, sy_;
+};
+
+// Cuts the segment a-b to the rectangle (Liang and Barsky's parametric
+// clipping); false when nothing of it is inside. Raster painting takes
+// coordinates as fixed-point numbers, so a point a million pixels outside,
+// as a deep zoom gives, must never reach the painter.
+bool ClipSegment(QPointF& a, QPointF& b, const QRectF& r)
+{
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    double t0 = 0;
+    double t1 = 1;
+    const double p[] = { -dx, dx, -dy, dy };
+    const double q[] = { a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y() };
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const QPointF start = a;
+    if (t0 > 0)
+        a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+    if (t1 < 1)
+        b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+    return true;
+}
+
+// Draws one reduced curve: the kept points joined, a lone point between two
+// breaks as a dot, everything cut to `guard`.
+void DrawCurve(QPainter& painter, const Mapping& map, std::span<const float> x, std::span<const float> y,
+    const std::vector<std::uint32_t>& kept, const QRectF& guard)
+{
+    std::vector<QPointF> line;
+    auto flush = [&] {
+        if (line.size() >= 2) {
+            // A piece that never leaves its place (a series standing still)
+            // is a line of no length, which the painter leaves out: a dot.
+            const auto [left, right] = std::minmax_element(
+                line.begin(), line.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
+            const auto [top, bottom] = std::minmax_element(
+                line.begin(), line.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
+            if (right->x() - left->x() < 0.5 && bottom->y() - top->y() < 0.5)
+                painter.drawPoint(line.front());
+            else
+                painter.drawPolyline(line.data(), static_cast<int>(line.size()));
+        }
+        line.clear();
+    };
+    auto point = [&](std::uint32_t i) {
+        return QPointF(map.X(x.empty() ? static_cast<double>(i) + 1 : x[i]), map.Y(y[i]));
+    };
+    std::size_t pieceStart = 0;
+    for (std::size_t k = 0; k <= kept.size(); ++k) {
+        if (k < kept.size() && kept[k] != kPlotBreak)
+            continue;
+        // kept[pieceStart, k) is one unbroken piece.
+        if (k - pieceStart == 1) {
+            const QPointF p = point(kept[pieceStart]);
+            if (guard.contains(p))
+                painter.drawPoint(p);
+        }
+        for (std::size_t j = pieceStart + 1; j < k; ++j) {
+            QPointF a = point(kept[j - 1]);
+            QPointF b = point(kept[j]);
+            const QPointF end = b;
+            if (!ClipSegment(a, b, guard)) {
+                flush();
+                continue;
+            }
+            if (line.empty() || line.back() != a) {
+                flush();
+                line.push_back(a);
+            }
+            line.push_back(b);
+            if (b != end)
+                flush();
+        }
+        flush();
+        pieceStart = k + 1;
+    }
+}
+
+QColor CurveColour(std::size_t i)
+{
+    return QColor::fromRgb(kCurveColours[i % std::size(kCurveColours)]);
+}
+
+// Half a pixel in, so that a one-pixel line covers one row of pixels.
+double Crisp(double v)
+{
+    return std::floor(v) + 0.5;
+}
+
+void DrawLegend(QPainter& painter, const Layout& layout, const PlotPicture& picture, double penWidth)
+{
+    if (picture.curves.empty())
+        return;
+    const QFontMetrics metrics(layout.font);
+    const int sample = layout.fontPixels * 2;
+    int textWidth = 0;
+    for (const PlotCurve& curve : picture.curves)
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(curve.name));
+    const int maxText = std::max(layout.area.width() / 2 - sample - 3 * layout.pad, layout.fontPixels);
+    textWidth = std::min(textWidth, maxText);
+    const int lineHeight = metrics.height();
+    const QRect box(layout.area.right() - layout.pad - (textWidth + sample + 3 * layout.pad),
+        layout.area.top() + layout.pad, textWidth + sample + 3 * layout.pad,
+        static_cast<int>(picture.curves.size()) * lineHeight + layout.pad);
+
+    painter.setPen(QPen(QColor::fromRgb(0xa0a0a0), 1));
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.setBrush(Qt::NoBrush);
+    for (std::size_t i = 0; i < picture.curves.size(); ++i) {
+        const int rowTop = box.top() + layout.pad / 2 + static_cast<int>(i) * lineHeight;
+        const double mid = Crisp(rowTop + lineHeight / 2.0);
+        painter.setPen(QPen(CurveColour(i), penWidth * 2));
+        painter.drawLine(
+            QPointF(box.left() + layout.pad, mid), QPointF(box.left() + layout.pad + sample, mid));
+        painter.setPen(QColor::fromRgb(kFrameColour));
+        const QRect textRect(box.left() + 2 * layout.pad + sample, rowTop, textWidth, lineHeight);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+            metrics.elidedText(picture.curves[i].name, Qt::ElideRight, textWidth));
+    }
+}
+
+// The picture's layout and the data rectangle it shows, worked out once.
+struct Frame {
+    Layout layout;
+    DataRect view;
+};
+
+Frame FrameOf(const PlotPicture& picture, QSize size)
+{
+    const DataRect asked = picture.view && Usable(*picture.view) ? *picture.view : DataBounds(picture);
+    Frame frame { LayOut(picture, size, asked), asked };
+    frame.view = FitToArea(picture, asked, frame.layout.area);
+    return frame;
+}
+
+} // namespace
+
+DataRect WholeView(const PlotPicture& picture, QSize size)
+{
+    const DataRect bounds = DataBounds(picture);
+    const DataRect asked = picture.view && Usable(*picture.view) ? *picture.view : bounds;
+    return FitToArea(picture, bounds, LayOut(picture, size, asked).area);
+}
+
+DataRect ShownView(const PlotPicture& picture, QSize size)
+{
+    return FrameOf(picture, size).view;
+}
+
+QRect PlotArea(const PlotPicture& picture, QSize size)
+{
+    return FrameOf(picture, size).layout.area;
+}
+
+void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture)
+{
+    const Frame frame = FrameOf(picture, size);
+    const Layout& layout = frame.layout;
+    const QRect area = layout.area;
+    const DataRect& view = frame.view;
+    const Mapping map(view, area);
+    const QFontMetrics metrics(layout.font);
+    const int lineHeight = metrics.height();
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.fillRect(QRect(QPoint(0, 0), size), QColor::fromRgb(kBackground));
+
+    // Grid lines at the ticks.
+    const PlotTicks xTicks = NiceTicks(view.xMin, view.xMax, MaxTicks(area.width(), layout.fontPixels * 5));
+    const PlotTicks yTicks = NiceTicks(view.yMin, view.yMax, MaxTicks(area.height(), lineHeight * 2));
+    painter.setPen(QPen(QColor::fromRgb(kGridColour), 1));
+    for (const double v : xTicks.values) {
+        const double px = Crisp(map.X(v));
+        painter.drawLine(QPointF(px, area.top()), QPointF(px, area.bottom() + 1));
+    }
+    for (const double v : yTicks.values) {
+        const double py = Crisp(map.Y(v));
+        painter.drawLine(QPointF(area.left(), py), QPointF(area.right() + 1, py));
+    }
+
+    // The curves, reduced for this picture's size from the full series.
+    const Rows rows = RowsOf(picture);
+    const PlotViewport viewport { view.xMin, view.xMax, view.yMin, view.yMax, area.width(), area.height() };
+    const double penWidth = std::max(1.0, layout.fontPixels / 14.0);
+    const QRectF guard = QRectF(area).adjusted(-2 * penWidth, -2 * penWidth, 2 * penWidth, 2 * penWidth);
+    painter.save();
+    painter.setClipRect(area);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const bool xy = picture.mode == PlotMode::XY;
+    for (std::size_t i = 0; i < picture.curves.size(); ++i) {
+        const std::span<const float> y = picture.curves[i].y;
+        if (xy && picture.x.empty())
+            break;
+        const std::vector<std::uint32_t> kept = xy
+            ? ReduceXY(picture.x, y, viewport, rows.begin, rows.end)
+            : ReduceTimeSeries(picture.x, y, viewport, rows.begin, rows.end);
+        QPen pen(CurveColour(i), penWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        DrawCurve(painter, map, picture.x, y, kept, guard);
+    }
+    painter.restore();
+
+    // The frame, the ticks and their labels.
+    painter.setPen(QPen(QColor::fromRgb(kFrameColour), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(area).adjusted(-0.5, -0.5, 0.5, 0.5));
+    painter.setFont(layout.font);
+    for (const double v : xTicks.values) {
+        const double px = Crisp(map.X(v));
+        painter.drawLine(QPointF(px, area.bottom() + 1), QPointF(px, area.bottom() + 1 + layout.tickLength));
+        const QString label = QString::fromStdString(TickLabel(v, xTicks.step));
+        const int w = metrics.horizontalAdvance(label);
+        painter.drawText(QRectF(px - w / 2.0 - 1, area.bottom() + 1 + layout.tickLength, w + 2, lineHeight),
+            Qt::AlignCenter, label);
+    }
+    for (const double v : yTicks.values) {
+        const double py = Crisp(map.Y(v));
+        painter.drawLine(QPointF(area.left() - 1 - layout.tickLength, py), QPointF(area.left() - 1, py));
+        const QString label = QString::fromStdString(TickLabel(v, yTicks.step));
+        const double right = area.left() - 1 - layout.tickLength - layout.pad / 2.0;
+        painter.drawText(
+            QRectF(0, py - lineHeight / 2.0, right, lineHeight), Qt::AlignRight | Qt::AlignVCenter, label);
+    }
+
+    // The titles.
+    if (!picture.xTitle.isEmpty()) {
+        const int top = area.bottom() + 1 + layout.tickLength + lineHeight + layout.pad;
+        painter.drawText(QRect(area.left(), top, area.width(), lineHeight), Qt::AlignCenter,
+            metrics.elidedText(picture.xTitle, Qt::ElideRight, area.width()));
+    }
+    if (!picture.yTitle.isEmpty()) {
+        painter.save();
+        painter.translate(layout.pad, area.center().y());
+        painter.rotate(-90);
+        painter.drawText(QRect(-area.height() / 2, 0, area.height(), lineHeight), Qt::AlignCenter,
+            metrics.elidedText(picture.yTitle, Qt::ElideRight, area.height()));
+        painter.restore();
+    }
+    if (!picture.title.isEmpty()) {
+        painter.setFont(layout.titleFont);
+        const QFontMetrics titleMetrics(layout.titleFont);
+        painter.drawText(QRect(0, layout.pad, size.width(), titleMetrics.height()), Qt::AlignCenter,
+            titleMetrics.elidedText(picture.title, Qt::ElideRight, size.width() - 2 * layout.pad));
+        painter.setFont(layout.font);
+    }
+
+    DrawLegend(painter, layout, picture, penWidth);
+    painter.restore();
+}
+
+QImage RenderImage(const PlotPicture& picture, QSize size)
+{
+    if (size.isEmpty())
+        return {};
+    // A size too large to hold gives a null image, not a crash.
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    QPainter painter(&image);
+    PaintPicture(painter, size, picture);
+    painter.end();
+    return image;
+}
+
+bool SavePicture(const PlotPicture& picture, QSize size, const QString& path)
+{
+    if (size.isEmpty())
+        return false;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    // The picture goes to a temporary file beside the old one, which is
+    // replaced only once every byte is written.
+    QSaveFile file(path);
+    if (suffix == QLatin1String("png")) {
+        const QImage image = RenderImage(picture, size);
+        if (image.isNull() || !file.open(QIODevice::WriteOnly))
+            return false;
+        if (!image.save(&file, "PNG")) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
+    }
+    if (suffix == QLatin1String("svg")) {
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        QSvgGenerator generator;
+        generator.setOutputDevice(&file);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setTitle(picture.title);
+        QPainter painter;
+        if (!painter.begin(&generator)) {
+            file.cancelWriting();
+            return false;
+        }
+        PaintPicture(painter, size, picture);
+        if (!painter.end()) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
+    }
+    return false;
+}
+
+} // namespace quillon::plot

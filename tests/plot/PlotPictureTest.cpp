@@ -1,0 +1,540 @@
+#include "PlotPicture.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace quillon::plot {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// The first curve is drawn in blue, the second in red: on white, with the
+// grey grid and black text, a pixel whose blue stands well above its red
+// belongs to the first curve (or its legend sample).
+bool FirstCurve(QRgb p)
+{
+    return qBlue(p) - qRed(p) > 40;
+}
+
+bool SecondCurve(QRgb p)
+{
+    return qRed(p) - qBlue(p) > 40 && qRed(p) - qGreen(p) > 40;
+}
+
+struct Point {
+    double x, y;
+};
+
+// The series of a test and the picture drawing them, which only points
+// into the series.
+struct Plot {
+    std::vector<float> x;
+    std::vector<std::vector<float>> ys;
+    PlotPicture picture;
+
+    void Link()
+    {
+        picture.x = x;
+        picture.curves.clear();
+        for (std::size_t i = 0; i < ys.size(); ++i)
+            picture.curves.push_back({ QStringLiteral("曲線%1").arg(i + 1), ys[i] });
+    }
+};
+
+// Walks the corners in fine steps, `laps` times.
+void Walk(const std::vector<Point>& corners, int stepsPerSide, int laps, std::vector<float>& x,
+    std::vector<float>& y)
+{
+    for (int lap = 0; lap < laps; ++lap) {
+        for (std::size_t c = 0; c + 1 < corners.size(); ++c) {
+            for (int s = 0; s < stepsPerSide; ++s) {
+                const double f = static_cast<double>(s) / stepsPerSide;
+                x.push_back(static_cast<float>(corners[c].x + (corners[c + 1].x - corners[c].x) * f));
+                y.push_back(static_cast<float>(corners[c].y + (corners[c + 1].y - corners[c].y) * f));
+            }
+        }
+    }
+    x.push_back(static_cast<float>(corners.back().x));
+    y.push_back(static_cast<float>(corners.back().y));
+}
+
+// From data coordinates to the picture's, as the picture says it maps them.
+class Map {
+public:
+    Map(const PlotPicture& picture, QSize size)
+        : area_(PlotArea(picture, size))
+        , view_(ShownView(picture, size))
+    {
+    }
+    QPointF operator()(Point p) const
+    {
+        return { area_.x() + (p.x - view_.xMin) * area_.width() / (view_.xMax - view_.xMin),
+            area_.y() + (view_.yMax - p.y) * area_.height() / (view_.yMax - view_.yMin) };
+    }
+    QRect Area() const { return area_; }
+
+    // The legend sits in the top right corner of the plot area: the checks
+    // of where lines lie leave that corner out.
+    bool NearLegend(QPointF p) const
+    {
+        return p.x() > area_.center().x() && p.y() < area_.top() + area_.height() / 4.0;
+    }
+
+private:
+    QRect area_;
+    DataRect view_;
+};
+
+double DistanceToSegment(QPointF p, QPointF a, QPointF b)
+{
+    const QPointF d = b - a;
+    const double length2 = QPointF::dotProduct(d, d);
+    const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / length2, 0.0, 1.0) : 0.0;
+    const QPointF nearest = a + t * d;
+    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+}
+
+// Checks that the first curve's pixels lie on `path` and nowhere else: each
+// point along it (every few pixels) has a curve pixel within a pixel, and
+// every curve pixel of the picture is within two pixels of it, none outside
+// the plot area.
+void ExpectDrawnAlong(const QImage& image, const Map& map, const std::vector<Point>& path)
+{
+    std::vector<QPointF> mapped;
+    for (const Point& p : path)
+        mapped.push_back(map(p));
+    for (std::size_t i = 0; i + 1 < mapped.size(); ++i) {
+        const QPointF a = mapped[i], b = mapped[i + 1];
+        const int samples = std::max(2, static_cast<int>(std::hypot(b.x() - a.x(), b.y() - a.y()) / 4));
+        for (int s = 0; s <= samples; ++s) {
+            const QPointF p = a + (b - a) * (static_cast<double>(s) / samples);
+            if (map.NearLegend(p) || !QRectF(map.Area()).contains(p))
+                continue;
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const QPoint q(static_cast<int>(p.x()) + dx, static_cast<int>(p.y()) + dy);
+                    found = image.rect().contains(q) && FirstCurve(image.pixel(q));
+                }
+            EXPECT_TRUE(found) << "no line at (" << p.x() << ", " << p.y() << ")";
+        }
+    }
+    int stray = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!FirstCurve(image.pixel(x, y)))
+                continue;
+            const QPointF centre(x + 0.5, y + 0.5);
+            if (map.NearLegend(centre) && map.Area().contains(x, y))
+                continue;
+            double nearest = std::numeric_limits<double>::infinity();
+            for (std::size_t i = 0; i + 1 < mapped.size(); ++i)
+                nearest = std::min(nearest, DistanceToSegment(centre, mapped[i], mapped[i + 1]));
+            const bool inArea = map.Area().adjusted(-1, -1, 1, 1).contains(x, y);
+            if ((nearest > 2.2 || !inArea) && ++stray <= 10)
+                ADD_FAILURE() << "stray curve pixel at (" << x << ", " << y << "), " << nearest << " px off";
+        }
+    }
+}
+
+std::vector<Point> Square(double low, double high)
+{
+    return { { low, low }, { high, low }, { high, high }, { low, high }, { low, low } };
+}
+
+TEST(PlotPictureTest, LinesLieWhereTheDataSaysAndNowhereElse)
+{
+    struct Case {
+        const char* name;
+        Plot plot;
+        std::vector<Point> path; // in data coordinates
+        QSize size;
+    };
+    std::vector<Case> cases;
+    {
+        Case c { "falling diagonal", {}, { { 0, 100 }, { 100, 0 } }, { 400, 300 } };
+        c.plot.ys.resize(1);
+        Walk(c.path, 100, 1, c.plot.x, c.plot.ys[0]);
+        c.plot.picture.mode = PlotMode::XY;
+        c.plot.picture.view = DataRect { 0, 100, 0, 100 };
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c { "square loop walked twice", {}, Square(20, 60), { 500, 400 } };
+        c.plot.ys.resize(1);
+        Walk(c.path, 300, 2, c.plot.x, c.plot.ys[0]);
+        c.plot.picture.mode = PlotMode::XY;
+        c.plot.picture.view = DataRect { 0, 100, 0, 100 };
+        c.plot.picture.title = QStringLiteral("ループ");
+        c.plot.picture.xTitle = QStringLiteral("載荷点変位 [mm]");
+        c.plot.picture.yTitle = QStringLiteral("載荷点荷重 [kN]");
+        cases.push_back(std::move(c));
+    }
+    {
+        // Only the second square's rows are asked for: the first, larger
+        // one must not show.
+        Case c { "row range picks one loop", {}, Square(30, 50), { 400, 400 } };
+        c.plot.ys.resize(1);
+        Walk(Square(10, 90), 50, 1, c.plot.x, c.plot.ys[0]);
+        c.plot.picture.firstRow = c.plot.x.size();
+        Walk(c.path, 50, 1, c.plot.x, c.plot.ys[0]);
+        c.plot.picture.endRow = c.plot.x.size();
+        Walk(Square(5, 95), 50, 1, c.plot.x, c.plot.ys[0]);
+        c.plot.picture.mode = PlotMode::XY;
+        c.plot.picture.view = DataRect { 0, 100, 0, 100 };
+        cases.push_back(std::move(c));
+    }
+    {
+        // Against the row number: row r + 1 holds 1000 - r.
+        Case c { "time series", {}, { { 1, 1000 }, { 1000, 1 } }, { 640, 480 } };
+        c.plot.ys.push_back({});
+        for (int r = 0; r < 1000; ++r)
+            c.plot.ys[0].push_back(static_cast<float>(1000 - r));
+        c.plot.picture.xTitle = QStringLiteral("行番号");
+        cases.push_back(std::move(c));
+    }
+    {
+        // Zoomed a million times into one long line: it still crosses the
+        // view corner to corner.
+        Case c { "deep zoom", {}, { { 499999, 499999 }, { 500001, 500001 } }, { 300, 300 } };
+        c.plot.x = { 0, 1e6f };
+        c.plot.ys = { { 0, 1e6f } };
+        c.plot.picture.mode = PlotMode::XY;
+        c.plot.picture.view = DataRect { 499999, 500001, 499999, 500001 };
+        cases.push_back(std::move(c));
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plot.Link();
+        const QImage image = RenderImage(c.plot.picture, c.size);
+        ASSERT_EQ(image.size(), c.size);
+        ExpectDrawnAlong(image, Map(c.plot.picture, c.size), c.path);
+    }
+}
+
+TEST(PlotPictureTest, WholeViewHoldsEveryRowDrawnAndTheAreaLiesInsideThePicture)
+{
+    Plot plot;
+    // Rows that are not drawn widen nothing: the one without x, the one
+    // past the rows asked for.
+    plot.x = { -3, 7, 2, kNaN, 100 };
+    plot.ys = { { 10, 20, 15, 0, -500 }, { 12, 11, kNaN, 13, 1000 } };
+    plot.picture.mode = PlotMode::XY;
+    plot.picture.endRow = 4;
+    plot.Link();
+    const QSize sizes[] = { { 400, 300 }, { 1200, 800 }, { 120, 90 } };
+    for (const QSize size : sizes) {
+        const QRect area = PlotArea(plot.picture, size);
+        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(area)) << size.width();
+        const DataRect whole = WholeView(plot.picture, size);
+        EXPECT_LT(whole.xMin, -3);
+        EXPECT_GT(whole.xMax, 7);
+        EXPECT_LT(whole.yMin, 10);
+        EXPECT_GT(whole.yMax, 20);
+        // A small margin only: the data fills most of the area.
+        EXPECT_GT(10 / (whole.xMax - whole.xMin), 0.85);
+        EXPECT_GT(10 / (whole.yMax - whole.yMin), 0.85);
+        const DataRect shown = ShownView(plot.picture, size);
+        EXPECT_EQ(shown.xMin, whole.xMin);
+        EXPECT_EQ(shown.yMax, whole.yMax);
+    }
+
+    // Against row numbers, the x axis runs over the rows drawn.
+    Plot rows;
+    rows.ys = { std::vector<float>(50, 1.0f) };
+    rows.picture.firstRow = 10;
+    rows.picture.endRow = 30;
+    rows.Link();
+    const DataRect whole = WholeView(rows.picture, { 400, 300 });
+    EXPECT_LT(whole.xMin, 11);
+    EXPECT_GT(whole.xMin, 10);
+    EXPECT_GT(whole.xMax, 30);
+    EXPECT_LT(whole.xMax, 31);
+    EXPECT_LT(whole.yMin, 1);
+    EXPECT_GT(whole.yMax, 1);
+}
+
+TEST(PlotPictureTest, EqualAspectDrawsASquareAsASquare)
+{
+    Plot plot;
+    plot.ys.resize(1);
+    Walk(Square(0, 10), 100, 1, plot.x, plot.ys[0]);
+    plot.picture.mode = PlotMode::XY;
+    plot.Link();
+    const QSize size(700, 300);
+    // The bounding box of the curve's pixels below the legend's corner.
+    auto box = [&](const PlotPicture& picture) {
+        const QImage image = RenderImage(picture, size);
+        const Map map(picture, size);
+        QRect bounds;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (FirstCurve(image.pixel(x, y)) && !map.NearLegend(QPointF(x, y)))
+                    bounds |= QRect(x, y, 1, 1);
+        return bounds;
+    };
+    const QRect stretched = box(plot.picture);
+    EXPECT_GT(stretched.width(), stretched.height() * 3 / 2);
+
+    plot.picture.equalAspect = true;
+    const QRect square = box(plot.picture);
+    EXPECT_NEAR(square.width(), square.height(), 3);
+    const DataRect whole = WholeView(plot.picture, size);
+    const QRect area = PlotArea(plot.picture, size);
+    EXPECT_NEAR((whole.xMax - whole.xMin) / area.width(), (whole.yMax - whole.yMin) / area.height(), 1e-9);
+
+    // A view asked for is widened the same way, about its centre.
+    plot.picture.view = DataRect { 4, 6, 0, 10 };
+    const DataRect shown = ShownView(plot.picture, size);
+    EXPECT_NEAR((shown.xMin + shown.xMax) / 2, 5, 1e-9);
+    EXPECT_NEAR(shown.yMin, 0, 1e-9);
+    EXPECT_NEAR(shown.yMax, 10, 1e-9);
+    EXPECT_NEAR((shown.xMax - shown.xMin) / area.width(), 10.0 / area.height(), 1e-9);
+}
+
+TEST(PlotPictureTest, TwoCurvesAreDrawnInTheirOwnColours)
+{
+    Plot plot;
+    for (int r = 0; r < 200; ++r) {
+        plot.ys.resize(2);
+        plot.ys[0].push_back(-5);
+        plot.ys[1].push_back(5);
+    }
+    plot.picture.view = DataRect { 0, 201, -10, 10 };
+    plot.Link();
+    const QSize size(400, 300);
+    const QImage image = RenderImage(plot.picture, size);
+    const Map map(plot.picture, size);
+    const QPointF low = map({ 50, -5 }), high = map({ 50, 5 });
+    auto anyNear = [&](QPointF p, bool (*test)(QRgb)) {
+        for (int dy = -1; dy <= 1; ++dy)
+            if (test(image.pixel(static_cast<int>(p.x()), static_cast<int>(p.y()) + dy)))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(anyNear(low, FirstCurve));
+    EXPECT_FALSE(anyNear(low, SecondCurve));
+    EXPECT_TRUE(anyNear(high, SecondCurve));
+    EXPECT_FALSE(anyNear(high, FirstCurve));
+}
+
+TEST(PlotPictureTest, PicturesWithoutDrawableDataDrawAxesAndNoCurve)
+{
+    struct Case {
+        const char* name;
+        Plot plot;
+    };
+    std::vector<Case> cases;
+    auto add
+        = [&](const char* name, PlotMode mode, std::vector<float> x, std::vector<std::vector<float>> ys) {
+              Case c { name, {} };
+              c.plot.x = std::move(x);
+              c.plot.ys = std::move(ys);
+              c.plot.picture.mode = mode;
+              cases.push_back(std::move(c));
+              return &cases.back().plot.picture;
+          };
+    add("no curves", PlotMode::TimeSeries, {}, {});
+    add("no curves, X-Y", PlotMode::XY, { 1, 2 }, {});
+    add("empty series", PlotMode::TimeSeries, {}, { {} });
+    add("NaN only", PlotMode::TimeSeries, {}, { std::vector<float>(1000, kNaN) });
+    add("NaN only, X-Y", PlotMode::XY, std::vector<float>(10, 1.0f), { std::vector<float>(10, kNaN) });
+    add("infinities only", PlotMode::XY, { kInf, -kInf, 1 }, { { 1, 2, kInf } });
+    add("X-Y without an x series", PlotMode::XY, {}, { { 1, 2, 3 } });
+    add("rows past the end", PlotMode::TimeSeries, {}, { { 1, 2, 3 } })->firstRow = 10;
+    add("rows the wrong way round", PlotMode::XY, { 1, 2, 3 }, { { 1, 2, 3 } })->firstRow = 2;
+    cases.back().plot.picture.endRow = 1;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plot.Link();
+        const QSize size(300, 200);
+        const QImage image = RenderImage(c.plot.picture, size);
+        ASSERT_EQ(image.size(), size);
+        // Nothing to show gives the unit range (a time series keeps its
+        // rows across).
+        const DataRect whole = WholeView(c.plot.picture, size);
+        EXPECT_EQ(whole.yMin, 0);
+        EXPECT_EQ(whole.yMax, 1);
+        if (c.plot.picture.mode == PlotMode::XY) {
+            EXPECT_EQ(whole.xMin, 0);
+            EXPECT_EQ(whole.xMax, 1);
+        }
+        const Map map(c.plot.picture, size);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (!map.NearLegend(QPointF(x, y))) {
+                    ASSERT_FALSE(FirstCurve(image.pixel(x, y))) << x << ", " << y;
+                }
+            }
+        }
+        // The frame is drawn all the same.
+        EXPECT_EQ(image.pixel(map.Area().center().x(), map.Area().bottom() + 1), qRgb(0, 0, 0));
+    }
+}
+
+TEST(PlotPictureTest, LonePointsAndFlatSeriesAreShown)
+{
+    struct Case {
+        const char* name;
+        PlotMode mode;
+        std::vector<float> x, y;
+        Point at;
+    };
+    const Case cases[] = {
+        { "single row", PlotMode::XY, { 3 }, { 4 }, { 3, 4 } },
+        { "a point between gaps", PlotMode::TimeSeries, {}, { kNaN, kNaN, 7, kNaN, kNaN }, { 3, 7 } },
+        { "one value throughout", PlotMode::TimeSeries, {}, std::vector<float>(100, 2.5f), { 50, 2.5 } },
+        { "one place throughout", PlotMode::XY, std::vector<float>(100, -1), std::vector<float>(100, 1),
+            { -1, 1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plot plot;
+        plot.x = c.x;
+        plot.ys = { c.y };
+        plot.picture.mode = c.mode;
+        plot.Link();
+        const QSize size(300, 200);
+        const QImage image = RenderImage(plot.picture, size);
+        const QPointF p = Map(plot.picture, size)({ c.at.x, c.at.y });
+        bool found = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                found = found
+                    || FirstCurve(image.pixel(static_cast<int>(p.x()) + dx, static_cast<int>(p.y()) + dy));
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST(PlotPictureTest, ViewsWithoutExtentFallBackToTheWholeView)
+{
+    Plot plot;
+    plot.x = { 0, 1, 2 };
+    plot.ys = { { 5, 6, 7 } };
+    plot.picture.mode = PlotMode::XY;
+    plot.Link();
+    const QSize size(300, 200);
+    const DataRect whole = WholeView(plot.picture, size);
+    const DataRect views[] = { { 1, 1, 0, 10 }, { 0, 10, 3, 2 }, { std::nan(""), 1, 0, 1 },
+        { 0, std::numeric_limits<double>::infinity(), 0, 1 } };
+    for (const DataRect& view : views) {
+        plot.picture.view = view;
+        const DataRect shown = ShownView(plot.picture, size);
+        EXPECT_EQ(shown.xMin, whole.xMin);
+        EXPECT_EQ(shown.xMax, whole.xMax);
+        EXPECT_EQ(shown.yMin, whole.yMin);
+        EXPECT_EQ(shown.yMax, whole.yMax);
+        EXPECT_FALSE(RenderImage(plot.picture, size).isNull());
+    }
+}
+
+Plot Diagonal()
+{
+    Plot plot;
+    plot.ys.resize(1);
+    Walk({ { 0, 100 }, { 100, 0 } }, 500, 1, plot.x, plot.ys[0]);
+    plot.picture.mode = PlotMode::XY;
+    plot.picture.view = DataRect { 0, 100, 0, 100 };
+    plot.picture.title = QStringLiteral("試験体A");
+    plot.picture.xTitle = QStringLiteral("載荷点変位 [mm]");
+    plot.picture.yTitle = QStringLiteral("載荷点荷重 [kN]");
+    plot.Link();
+    return plot;
+}
+
+TEST(PlotPictureTest, ImagesHaveTheSizeAskedFor)
+{
+    const Plot plot = Diagonal();
+    const QSize sizes[] = { { 1, 1 }, { 50, 40 }, { 400, 300 }, { 3000, 2000 } };
+    for (const QSize size : sizes)
+        EXPECT_EQ(RenderImage(plot.picture, size).size(), size);
+    const QSize empty[] = { { 0, 0 }, { 0, 100 }, { -5, 10 } };
+    for (const QSize size : empty)
+        EXPECT_TRUE(RenderImage(plot.picture, size).isNull());
+}
+
+TEST(PlotPictureTest, SavesPngAndSvgThatReadBackAsTheSamePicture)
+{
+    const Plot plot = Diagonal();
+    test::TempDir dir;
+    const QSize size(480, 360);
+    const std::vector<Point> path { { 0, 100 }, { 100, 0 } };
+    const Map map(plot.picture, size);
+
+    for (const char* name : { "plot.png", "PLOT2.PNG" }) {
+        SCOPED_TRACE(name);
+        const QString file = QString::fromStdString((dir / name).string());
+        ASSERT_TRUE(SavePicture(plot.picture, size, file));
+        QImage read(file, "PNG");
+        ASSERT_EQ(read.size(), size);
+        read = read.convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(read, RenderImage(plot.picture, size));
+    }
+
+    for (const char* name : { "plot.svg", "plot2.Svg" }) {
+        SCOPED_TRACE(name);
+        const QString file = QString::fromStdString((dir / name).string());
+        ASSERT_TRUE(SavePicture(plot.picture, size, file));
+        QSvgRenderer renderer(file);
+        ASSERT_TRUE(renderer.isValid());
+        EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), size));
+        // Drawn back, the SVG shows the line where the PNG does.
+        QImage drawn(size, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        QPainter painter(&drawn);
+        renderer.render(&painter);
+        painter.end();
+        ExpectDrawnAlong(drawn, map, path);
+    }
+
+    // The same picture gives the same bytes, the texts kept as text.
+    const QString first = QString::fromStdString((dir / "a.svg").string());
+    const QString second = QString::fromStdString((dir / "b.svg").string());
+    ASSERT_TRUE(SavePicture(plot.picture, size, first));
+    ASSERT_TRUE(SavePicture(plot.picture, size, second));
+    const std::string bytes = test::ReadFileBytes(dir / "a.svg");
+    EXPECT_EQ(bytes, test::ReadFileBytes(dir / "b.svg"));
+    EXPECT_NE(bytes.find(">載荷点変位"), std::string::npos);
+    EXPECT_NE(bytes.find(">載荷点荷重"), std::string::npos);
+    EXPECT_NE(bytes.find("<title>試験体A</title>"), std::string::npos);
+}
+
+TEST(PlotPictureTest, RefusesWhatItCannotWriteAndLeavesTheOldFile)
+{
+    const Plot plot = Diagonal();
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "old.png", "old picture");
+    const struct {
+        const char* name;
+        const char* file;
+        QSize size;
+    } cases[] = {
+        { "no known extension", "plot.jpg", { 100, 100 } },
+        { "no extension", "plot", { 100, 100 } },
+        { "no such folder", "missing/plot.png", { 100, 100 } },
+        { "empty size over an old file", "old.png", { 0, 100 } },
+        { "too large to hold over an old file", "old.png", { 1 << 20, 1 << 20 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(SavePicture(plot.picture, c.size, QString::fromStdString((dir / c.file).string())));
+    }
+    EXPECT_EQ(test::ReadFileBytes(dir / "old.png"), "old picture");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string> { "old.png" });
+}
+
+} // namespace
+} // namespace quillon::plot
