@@ -48,7 +48,7 @@ void PlotView::SetPicture(const quillon::plot::PlotPicture& picture)
 
 DataRect PlotView::ShownRect() const
 {
-    return picture_.view ? *picture_.view : quillon::plot::WholeView(picture_, size());
+    return quillon::plot::ShownView(picture_, size());
 }
 
 void PlotView::SetView(const std::optional<DataRect>& rect)

@@ -26,7 +26,8 @@ public:
     void SetPicture(const quillon::plot::PlotPicture& picture);
     const quillon::plot::PlotPicture& Picture() const { return picture_; }
 
-    // The data rectangle shown now: the zoomed part, or everything.
+    // The data rectangle shown now: the zoomed part (widened to equal
+    // aspect where asked), or everything.
     quillon::plot::DataRect ShownRect() const;
     // Shows `rect` (none: everything) and tells ViewChanged.
     void SetView(const std::optional<quillon::plot::DataRect>& rect);

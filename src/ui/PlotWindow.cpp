@@ -13,9 +13,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,7 +28,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <system_error>
 
 using quillon::PlotSeries;
 using quillon::plot::PlotMode;
@@ -759,24 +755,9 @@ void PlotWindow::SaveButtonClick()
         seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
         return;
     }
-    // Written under a temporary name beside it and renamed over it once
-    // complete, so a failed save leaves the old picture as it was.
-    bool saved = false;
-    const QFileInfo target(name);
-    QString temporary;
-    for (int attempt = 0; temporary.isEmpty() || QFileInfo::exists(temporary); ++attempt)
-        temporary = target.dir().filePath(QStringLiteral(".%1.%2-%3.%4")
-                                              .arg(target.completeBaseName())
-                                              .arg(QCoreApplication::applicationPid())
-                                              .arg(attempt)
-                                              .arg(target.suffix()));
-    if (quillon::plot::SavePicture(View->Picture(), PictureSize(), temporary)) {
-        std::error_code error;
-        std::filesystem::rename(ToPath(temporary), path, error);
-        saved = !error;
-    }
-    if (!saved)
-        QFile::remove(temporary);
+    // SavePicture writes a complete new file before it takes the old one's
+    // place: a failed save leaves the old picture as it was.
+    const bool saved = quillon::plot::SavePicture(View->Picture(), PictureSize(), name);
     if (!saved) {
         const quillon::Message message = quillon::messages::OutputWriteFailed(path);
         seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
