@@ -412,8 +412,9 @@ void PlotWindow::DropValues(bool formulasOnly)
     std::erase_if(columns_, [formulasOnly](const Column& column) {
         return !formulasOnly || column.series.source == PlotSeries::Source::Formula;
     });
-    if (columns_.empty() && rows_ != 0) {
+    if (!formulasOnly) {
         rows_ = 0;
+        rowsKnown_ = false;
         ShowRowCount();
     }
 }
@@ -489,6 +490,12 @@ void PlotWindow::ChoiceChanged()
         readWanted_ = true;
         return;
     }
+    // Values no longer chosen (nor an x of either mode) are let go before
+    // more are read, so that checking series one after another costs the
+    // memory of those drawn, not of all ever drawn.
+    std::erase_if(columns_, [this, &needed](const Column& column) {
+        return !Contains(needed, column.series) && column.series != timeX_ && column.series != xyX_;
+    });
     ShowPicture(true);
     StartRead(std::move(missing));
 }
@@ -562,11 +569,12 @@ void PlotWindow::ReadDone(std::uint64_t number)
     } else {
         switch (job->result.status) {
         case quillon::ExportStatus::Done:
-            if (job->columns.Rows() != rows_ || columns_.empty()) {
+            if (!rowsKnown_ || job->columns.Rows() != rows_) {
                 // Another length than the values held: the file changed on
                 // the disk since. Only the new values are of the file as it is.
                 columns_.clear();
                 rows_ = job->columns.Rows();
+                rowsKnown_ = true;
                 ShowRowCount();
                 readWanted_ = true;
             }

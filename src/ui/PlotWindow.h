@@ -142,6 +142,7 @@ private:
     // The values read so far, all of one source and one configuration.
     std::vector<Column> columns_;
     std::size_t rows_ = 0;
+    bool rowsKnown_ = false; // rows_ is the source's, from a read since it was opened
 
     // The read running now (one at a time); a read asked for while one is
     // being cancelled starts when that one has stopped.
