@@ -99,8 +99,8 @@ void PlotView::ReducePoints()
             drawn_.push_back(
                 quillon::ReduceXY(picture_.x, curve.y, viewport, picture_.firstRow, picture_.endRow));
         else
-            drawn_.push_back(quillon::ReduceTimeSeries(
-                picture_.x, curve.y, viewport, picture_.firstRow, picture_.endRow));
+            drawn_.push_back(
+                quillon::ReduceTimeSeries(picture_.x, curve.y, viewport, picture_.firstRow, picture_.endRow));
     }
     drawnValid_ = true;
 }
@@ -179,8 +179,9 @@ void PlotView::wheelEvent(QWheelEvent* event)
     const double factor = std::pow(kWheelStep, notches);
     const QPointF about = ToData(event->position());
     const DataRect shown = ShownRect();
-    SetView(DataRect { about.x() - (about.x() - shown.xMin) * factor, about.x() + (shown.xMax - about.x()) * factor,
-        about.y() - (about.y() - shown.yMin) * factor, about.y() + (shown.yMax - about.y()) * factor });
+    SetView(DataRect { about.x() - (about.x() - shown.xMin) * factor,
+        about.x() + (shown.xMax - about.x()) * factor, about.y() - (about.y() - shown.yMin) * factor,
+        about.y() + (shown.yMax - about.y()) * factor });
     event->accept();
 }
 
@@ -208,8 +209,10 @@ void PlotView::mouseMoveEvent(QMouseEvent* event)
         break;
     case Drag::Pan: {
         const QRect area = quillon::plot::PlotArea(picture_, size());
-        const double dx = (at.x() - pressAt_.x()) * (panFrom_.xMax - panFrom_.xMin) / std::max(1, area.width());
-        const double dy = (at.y() - pressAt_.y()) * (panFrom_.yMax - panFrom_.yMin) / std::max(1, area.height());
+        const double dx
+            = (at.x() - pressAt_.x()) * (panFrom_.xMax - panFrom_.xMin) / std::max(1, area.width());
+        const double dy
+            = (at.y() - pressAt_.y()) * (panFrom_.yMax - panFrom_.yMin) / std::max(1, area.height());
         SetView(DataRect { panFrom_.xMin - dx, panFrom_.xMax - dx, panFrom_.yMin + dy, panFrom_.yMax + dy });
         break;
     }

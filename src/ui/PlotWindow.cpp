@@ -280,7 +280,8 @@ QString PlotWindow::SeriesUnit(const PlotSeries& series) const
 {
     const auto index = static_cast<std::size_t>(series.number - 1);
     if (series.source == PlotSeries::Source::Channel)
-        return index < channels_.ChannelUnit.size() ? FromCp932(channels_.ChannelUnit[index]).trimmed() : QString();
+        return index < channels_.ChannelUnit.size() ? FromCp932(channels_.ChannelUnit[index]).trimmed()
+                                                    : QString();
     return index < formulas_.size() ? FromCp932(formulas_[index].FormulaUnit).trimmed() : QString();
 }
 
@@ -308,7 +309,8 @@ void PlotWindow::ListSeries(const std::vector<PlotSeries>& keep)
     listing_ = true;
     SeriesList->clear();
     const auto add = [this, &keep](const PlotSeries& series, const QString& prefix) {
-        auto* item = new QListWidgetItem(QStringLiteral("%1%2: %3").arg(prefix).arg(series.number).arg(SeriesName(series)));
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1%2: %3").arg(prefix).arg(series.number).arg(SeriesName(series)));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Contains(keep, series) ? Qt::Checked : Qt::Unchecked);
         item->setData(Qt::UserRole, Code(series));
@@ -438,12 +440,14 @@ void PlotWindow::ShowModeless(const std::vector<bool>& marks)
     ChoiceChanged();
 }
 
-void PlotWindow::Choose(const std::vector<PlotSeries>& curves, PlotMode mode, const std::optional<PlotSeries>& x)
+void PlotWindow::Choose(
+    const std::vector<PlotSeries>& curves, PlotMode mode, const std::optional<PlotSeries>& x)
 {
     listing_ = true;
     for (int i = 0; i < SeriesList->count(); ++i) {
         QListWidgetItem* item = SeriesList->item(i);
-        item->setCheckState(Contains(curves, FromCode(item->data(Qt::UserRole).toInt())) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(
+            Contains(curves, FromCode(item->data(Qt::UserRole).toInt())) ? Qt::Checked : Qt::Unchecked);
     }
     (mode == PlotMode::XY ? xyX_ : timeX_) = x;
     listing_ = false;
@@ -533,9 +537,10 @@ void PlotWindow::StartRead(std::vector<PlotSeries> series)
         };
         const bool formulas = std::any_of(job->series.begin(), job->series.end(),
             [](const PlotSeries& s) { return s.source == PlotSeries::Source::Formula; });
-        job->result = quillon::ReadPlotColumns(job->source, job->channelCount, formulas ? &job->formulas : nullptr,
-            job->series, job->columns, progress);
-        QMetaObject::invokeMethod(this, [this, job] { ReadDone(job->number); }, Qt::QueuedConnection);
+        job->result = quillon::ReadPlotColumns(job->source, job->channelCount,
+            formulas ? &job->formulas : nullptr, job->series, job->columns, progress);
+        QMetaObject::invokeMethod(
+            this, [this, job] { ReadDone(job->number); }, Qt::QueuedConnection);
     });
 }
 
@@ -742,7 +747,8 @@ void PlotWindow::SaveButtonClick()
         return;
     quillon::ui::UserSettings settings;
     const QString chosen = seam_.SaveFileName(this,
-        quillon::ui::FileDialogRequest { QString(), kPictureFilter, true, settings.Folder(quillon::ui::FileFolder::Output) });
+        quillon::ui::FileDialogRequest {
+            QString(), kPictureFilter, true, settings.Folder(quillon::ui::FileFolder::Output) });
     if (chosen.isEmpty())
         return;
     settings.RememberFolder(quillon::ui::FileFolder::Output, chosen);

@@ -2,8 +2,8 @@
 // time series and X-Y, zooming and panning with the mouse, the readout,
 // saving and copying the picture, following the main window's files, and
 // reads that are cancelled. The values drawn must be the values of the file.
-#include "PlotView.h"
 #include "PlotWindow.h"
+#include "PlotView.h"
 #include "WindowTest.h"
 
 #include <QApplication>
@@ -44,7 +44,9 @@ struct LoadTest {
             // A triangle wave: loops of load against displacement.
             const int phase = i % cycleRows;
             const int quarter = cycleRows / 4;
-            const int level = phase < quarter ? phase : phase < 3 * quarter ? 2 * quarter - phase : phase - 4 * quarter;
+            const int level = phase < quarter ? phase
+                : phase < 3 * quarter         ? 2 * quarter - phase
+                                              : phase - 4 * quarter;
             displacement.push_back(0.25f * static_cast<float>(level * (1 + i / cycleRows)));
             load.push_back(1.5f * static_cast<float>(level) + 0.125f * static_cast<float>(i % 3));
         }
@@ -52,7 +54,8 @@ struct LoadTest {
 
     std::string Bytes() const
     {
-        std::string bytes = "1CH,2CH,3CH\r\n" + Sjis("経過時間,載荷点荷重,載荷点変位") + "\r\n,,\r\ns,kN,mm\r\n";
+        std::string bytes
+            = "1CH,2CH,3CH\r\n" + Sjis("経過時間,載荷点荷重,載荷点変位") + "\r\n,,\r\ns,kN,mm\r\n";
         for (std::size_t i = 0; i < time.size(); ++i)
             bytes += QStringLiteral("%1,%2,%3\r\n")
                          .arg(time[i], 0, 'f', 3)
@@ -236,7 +239,8 @@ TEST_F(PlotWindowTest, TheValuesDrawnAreTheValuesReadAndTheReadoutNamesThem)
     EXPECT_EQ(Values(Picture().x), data.time);
     const QPointF timed = View().ToWidget(QPointF(data.time[row], data.load[row]));
     EXPECT_EQ(View().ReadoutAt(timed.toPoint()),
-        QStringLiteral("行 11　経過時間 [s] = 5　載荷点荷重 [kN] = %1").arg(static_cast<double>(data.load[row])));
+        QStringLiteral("行 11　経過時間 [s] = 5　載荷点荷重 [kN] = %1")
+            .arg(static_cast<double>(data.load[row])));
 }
 
 TEST_F(PlotWindowTest, ModesSwitchWithoutReadingAgainAndXYDrawsOnlyTheChosenRows)
@@ -329,8 +333,8 @@ TEST_F(PlotWindowTest, TheMouseZoomsPansAndResets)
     // The wheel zooms about the pointer: the data point under it stays put.
     const QPointF pointer = area.center();
     const QPointF before = View().ToData(pointer);
-    QWheelEvent wheel(pointer, View().mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-        Qt::NoScrollPhase, false);
+    QWheelEvent wheel(pointer, View().mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&View(), &wheel);
     ASSERT_TRUE(Picture().view.has_value());
     const DataRect zoomed = View().ShownRect();
@@ -457,10 +461,12 @@ TEST_F(PlotWindowTest, ASaveThatCannotBeWrittenSaysSoAndNeverReplacesTheDataFile
 TEST_F(PlotWindowTest, AnotherDataFileOrConfigurationReplacesWhatIsListedAndDrawn)
 {
     OpenData(Write("first.csv", data.Bytes()));
-    LoadConfiguration(Write("first.txt", Sjis("構成ファイル\r\nメモ\r\nC,2,荷重（反転）\r\nV,+,2,+,3,0,/,1,和,kN\r\n")));
+    LoadConfiguration(
+        Write("first.txt", Sjis("構成ファイル\r\nメモ\r\nC,2,荷重（反転）\r\nV,+,2,+,3,0,/,1,和,kN\r\n")));
     ASSERT_TRUE(seam.warnings.empty());
     ShowPlot();
-    EXPECT_EQ(Listed().mid(3), (QStringList { QStringLiteral("F1: 荷重（反転） [kN]"), QStringLiteral("F2: 和 [kN]") }));
+    EXPECT_EQ(Listed().mid(3),
+        (QStringList { QStringLiteral("F1: 荷重（反転） [kN]"), QStringLiteral("F2: 和 [kN]") }));
     Check(QStringLiteral("2"));
     Check(QStringLiteral("F1"));
     WaitForReads();
@@ -475,7 +481,8 @@ TEST_F(PlotWindowTest, AnotherDataFileOrConfigurationReplacesWhatIsListedAndDraw
         value += 100;
     OpenData(Write("second.csv", second.Bytes()));
     WaitForReads();
-    EXPECT_EQ(CheckedTexts(), (QStringList { QStringLiteral("2: 載荷点荷重 [kN]"), QStringLiteral("F1: 荷重（反転） [kN]") }));
+    EXPECT_EQ(CheckedTexts(),
+        (QStringList { QStringLiteral("2: 載荷点荷重 [kN]"), QStringLiteral("F1: 荷重（反転） [kN]") }));
     ASSERT_EQ(Picture().curves.size(), 2u);
     EXPECT_EQ(Values(Picture().curves[0].y), second.load);
     EXPECT_EQ(Picture().curves[1].y.size(), 120u);
@@ -488,14 +495,16 @@ TEST_F(PlotWindowTest, AnotherDataFileOrConfigurationReplacesWhatIsListedAndDraw
     LoadConfiguration(Write("second.txt", Sjis("構成ファイル\r\nメモ\r\nT,3\r\n")));
     WaitForReads();
     EXPECT_EQ(Listed().mid(3), QStringList { QStringLiteral("F1: 載荷点変位 [mm]") });
-    EXPECT_EQ(CheckedTexts(), (QStringList { QStringLiteral("2: 載荷点荷重 [kN]"), QStringLiteral("F1: 載荷点変位 [mm]") }));
+    EXPECT_EQ(CheckedTexts(),
+        (QStringList { QStringLiteral("2: 載荷点荷重 [kN]"), QStringLiteral("F1: 載荷点変位 [mm]") }));
     ASSERT_EQ(Picture().curves.size(), 2u);
     EXPECT_EQ(Values(Picture().curves[1].y), second.displacement);
 
     // A file with fewer channels: what it lacks is gone from list and plot.
     OpenData(Write("one.csv", "1CH\r\n" + Sjis("荷重") + "\r\n\r\nkN\r\n1.5\r\n2.5\r\n"));
     WaitForReads();
-    EXPECT_EQ(Listed(), (QStringList { QStringLiteral("1: 荷重 [kN]"), QStringLiteral("F1: 載荷点変位 [mm]") }));
+    EXPECT_EQ(
+        Listed(), (QStringList { QStringLiteral("1: 荷重 [kN]"), QStringLiteral("F1: 載荷点変位 [mm]") }));
     // The configuration's row names channel 3, which this file lacks: the
     // read is refused with the conversion's message and the row unchecked.
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::ChannelError()) });
