@@ -12,7 +12,9 @@ if(WIN32)
 else()
   set(QUILLON_BINDIR ${CMAKE_INSTALL_BINDIR})
 endif()
-foreach(program IN ITEMS quillon-cli quillon)
+# quillon-cli-plot draws the pictures of "quillon-cli plot", which looks for it
+# beside itself.
+foreach(program IN ITEMS quillon-cli quillon-cli-plot quillon)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${QUILLON_BINDIR})
   endif()

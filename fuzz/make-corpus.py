@@ -178,6 +178,19 @@ def main():
                                                       crlf(["1CH,2CH,3CH,4CH", "a,b,c,d", "m,m,m,m", "u,u,u,u",
                                                             "1e999,-0,1e-400," + "9" * 500])))
 
+    # Plot columns: the file count choice (0xff: as loaded), the cancel
+    # choice (0xff: never), the number of series, a byte per series (top
+    # bit: a formula row), then the pair of files as above.
+    def plot(choices, configuration, data):
+        return bytes(choices) + configuration + b"\n%%%%\n" + data
+    write("fuzz_plot_columns", "channels-and-formulas", plot([0xff, 0xff, 6, 0, 1, 2, 0x80, 0x81, 0x85], CONFIG, DATA))
+    write("fuzz_plot_columns", "every-formula", plot([0xff, 0xff, 8] + [0x80 + i for i in range(8)], CONFIG, DATA))
+    write("fuzz_plot_columns", "bare-line-feeds", plot([0xff, 0xff, 3, 0, 0x80, 3], CONFIG, DATA_LF))
+    write("fuzz_plot_columns", "header-only", plot([0xff, 0xff, 2, 0, 0x80], CONFIG, DATA_HEADER_ONLY))
+    write("fuzz_plot_columns", "fewer-columns-now", plot([0x01, 0xff, 2, 0, 0x80], CONFIG, DATA))
+    write("fuzz_plot_columns", "cancelled", plot([0xff, 0x00, 1, 0], CONFIG, DATA))
+    write("fuzz_plot_columns", "no-formulas", plot([0xff, 0xff, 2, 1, 0x80], crlf([MAGIC, "m"]), DATA))
+
 
 if __name__ == "__main__":
     main()

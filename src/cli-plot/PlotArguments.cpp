@@ -39,7 +39,8 @@ bool IsFormulaLetter(char c)
 // channel list reads them.
 bool ReadNumber(std::string_view digits, std::uint64_t& value)
 {
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits.empty()
+        || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     value = ParseChannelList(digits).ranges.front().first;
     return true;
@@ -47,7 +48,8 @@ bool ReadNumber(std::string_view digits, std::uint64_t& value)
 
 // --y LIST or --x CH: the items in the order written. An item is a channel
 // list's item ("5", "9-12") or the same of formula rows ("F3", "F3-F4").
-std::optional<std::string> ParseSeries(const char* option, std::string_view text, std::vector<SeriesRange>& out)
+std::optional<std::string> ParseSeries(
+    const char* option, std::string_view text, std::vector<SeriesRange>& out)
 {
     if (TrimBlanks(text).empty())
         return std::string(option) + " names no series";
@@ -68,9 +70,10 @@ std::optional<std::string> ParseSeries(const char* option, std::string_view text
         }
         const std::size_t hyphen = numbers.find('-');
         const std::string_view firstText = TrimBlanks(numbers.substr(0, hyphen));
-        std::string_view lastText = hyphen == std::string_view::npos ? firstText : TrimBlanks(numbers.substr(hyphen + 1));
-        if (hyphen != std::string_view::npos && series.source == PlotSeries::Source::Formula && !lastText.empty()
-            && IsFormulaLetter(lastText.front()))
+        std::string_view lastText
+            = hyphen == std::string_view::npos ? firstText : TrimBlanks(numbers.substr(hyphen + 1));
+        if (hyphen != std::string_view::npos && series.source == PlotSeries::Source::Formula
+            && !lastText.empty() && IsFormulaLetter(lastText.front()))
             lastText.remove_prefix(1);
         ChannelRange& range = series.range;
         if (!ReadNumber(firstText, range.first) || !ReadNumber(lastText, range.last)) {
@@ -136,8 +139,9 @@ PlotArgumentsResult ParsePlotArguments(const std::vector<Argument>& arguments)
         *value = next.text;
     }
     if (operands.size() != 2) {
-        return problem("plot takes SOURCE OUTPUT and the options --y LIST [--x CH] [--config CONFIG] [--size WxH] "
-                       "[--title TEXT] (2 operands), "
+        return problem(
+            "plot takes SOURCE OUTPUT and the options --y LIST [--x CH] [--config CONFIG] [--size WxH] "
+            "[--title TEXT] (2 operands), "
             + std::to_string(operands.size()) + " given");
     }
     plot.source = *operands[0];
@@ -152,16 +156,19 @@ PlotArgumentsResult ParsePlotArguments(const std::vector<Argument>& arguments)
         if (auto wrong = ParseSeries("--x", *xText, x))
             return problem(*wrong);
         if (x.size() != 1 || x.front().range.first != x.front().range.last)
-            return problem("--x " + Quoted(*xText) + " names more than one series; give one channel or formula row");
+            return problem(
+                "--x " + Quoted(*xText) + " names more than one series; give one channel or formula row");
         plot.x = x.front();
     }
     if (!plot.config) {
         for (const SeriesRange& series : plot.y) {
             if (series.source == PlotSeries::Source::Formula)
-                return problem("--y: formula rows such as " + Quoted(series.range.firstText) + " need --config CONFIG");
+                return problem(
+                    "--y: formula rows such as " + Quoted(series.range.firstText) + " need --config CONFIG");
         }
         if (plot.x && plot.x->source == PlotSeries::Source::Formula)
-            return problem("--x: formula rows such as " + Quoted(plot.x->range.firstText) + " need --config CONFIG");
+            return problem(
+                "--x: formula rows such as " + Quoted(plot.x->range.firstText) + " need --config CONFIG");
     }
 
     if (sizeText) {
@@ -177,7 +184,8 @@ PlotArgumentsResult ParsePlotArguments(const std::vector<Argument>& arguments)
         if (times == std::string::npos || !side(std::string_view(size).substr(0, times), plot.width)
             || !side(std::string_view(size).substr(times + 1), plot.height)) {
             return problem("--size " + Quoted(size) + " is no size WxH in pixels, each from "
-                + std::to_string(kMinPictureSide) + " to " + std::to_string(kMaxPictureSide) + " (e.g. 1200x800)");
+                + std::to_string(kMinPictureSide) + " to " + std::to_string(kMaxPictureSide)
+                + " (e.g. 1200x800)");
         }
     }
     if (titleText)
@@ -186,14 +194,16 @@ PlotArgumentsResult ParsePlotArguments(const std::vector<Argument>& arguments)
     if (plot.output.text == "-") {
         plot.format = PictureFormat::Png;
     } else if (LacksFileName(plot.output.path)) {
-        return problem("OUTPUT " + Quoted(plot.output.text) + " names no file; give a file name such as loops.png");
+        return problem(
+            "OUTPUT " + Quoted(plot.output.text) + " names no file; give a file name such as loops.png");
     } else if (EndsWithIgnoringCase(plot.output.text, ".png")) {
         plot.format = PictureFormat::Png;
     } else if (EndsWithIgnoringCase(plot.output.text, ".svg")) {
         plot.format = PictureFormat::Svg;
     } else {
         return problem("OUTPUT " + Quoted(plot.output.text)
-            + " must end in .png or .svg, which says the picture's format (or be - for PNG on standard output)");
+            + " must end in .png or .svg, which says the picture's format (or be - for PNG on standard "
+              "output)");
     }
     return result;
 }
@@ -214,8 +224,9 @@ SeriesListResult ResolveSeries(
             if (formula) {
                 result.problem = std::string(option) + ": " + Quoted(*outside)
                     + " is not a formula row of CONFIG, which has "
-                    + (count == 0 ? std::string("none")
-                                  : count == 1 ? std::string("row F1 only") : "rows F1 to F" + std::to_string(count));
+                    + (count == 0        ? std::string("none")
+                            : count == 1 ? std::string("row F1 only")
+                                         : "rows F1 to F" + std::to_string(count));
             } else {
                 result.problem = std::string(option) + ": " + Quoted(*outside)
                     + " is not a table number of the data file, which has "

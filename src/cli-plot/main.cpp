@@ -186,15 +186,19 @@ int Plot(const std::vector<Argument>& arguments)
     // own, and its bytes then go through the safe writing of the exports.
     const QSize size(plot.width, plot.height);
     QTemporaryDir scratch;
-    const QString name = plot.format == PictureFormat::Svg ? QStringLiteral("plot.svg") : QStringLiteral("plot.png");
+    const QString name
+        = plot.format == PictureFormat::Svg ? QStringLiteral("plot.svg") : QStringLiteral("plot.png");
     QFile saved(scratch.filePath(name));
-    if (!scratch.isValid() || !plot::SavePicture(picture, size, saved.fileName()) || !saved.open(QIODevice::ReadOnly)) {
+    if (!scratch.isValid() || !plot::SavePicture(picture, size, saved.fileName())
+        || !saved.open(QIODevice::ReadOnly)) {
         out.Abandon();
-        return Refused(messages::OutputWriteFailed(target.standardOutput ? std::filesystem::path("-") : target.path));
+        return Refused(
+            messages::OutputWriteFailed(target.standardOutput ? std::filesystem::path("-") : target.path));
     }
     const QByteArray bytes = saved.readAll();
     saved.close();
-    if (!out.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) || !out.Commit()) {
+    if (!out.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+        || !out.Commit()) {
         const int status = OutputFailed(out, plot.output);
         out.Abandon();
         stop.EndIfSignalled();
@@ -202,6 +206,15 @@ int Plot(const std::vector<Argument>& arguments)
     }
     stop.EndIfSignalled();
     return kExitDone;
+}
+
+// Qt's own notes (a runtime folder it made up, a platform that cannot do
+// something) are no messages of this command: standard error carries only
+// what quillon-cli would say. Only Qt's reports of faults pass.
+void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        WriteText(stderr, "quillon-cli: " + text.toStdString() + "\n");
 }
 
 } // namespace
@@ -223,6 +236,7 @@ int main(int argc, char** argv)
     // Qt reads options of its own from the arguments it is given ("-platform",
     // "-reverse"); ours are kept from it, so that a file of such a name is a
     // file.
+    qInstallMessageHandler(quillon::cli::QtMessages);
     int qtArgc = 1;
     char* qtArgv[] = { argv[0], nullptr };
     QGuiApplication application(qtArgc, qtArgv);

@@ -67,7 +67,7 @@ public:
     PassOnStops()
     {
         for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-            struct sigaction action {};
+            struct sigaction action { };
             action.sa_handler = PassOnStopSignal;
             sigemptyset(&action.sa_mask);
             installed_[i] = sigaction(kStopSignals[i], nullptr, &earlier_[i]) == 0
@@ -98,8 +98,9 @@ std::filesystem::path PlotProgram()
     if (error || self.empty())
         return {};
     std::filesystem::path program = self.parent_path() / "quillon-cli-plot";
-    struct stat status {};
-    if (::stat(program.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || ::access(program.c_str(), X_OK) != 0)
+    struct stat status { };
+    if (::stat(program.c_str(), &status) != 0 || !S_ISREG(status.st_mode)
+        || ::access(program.c_str(), X_OK) != 0)
         return {};
     return program;
 }

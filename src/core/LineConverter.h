@@ -47,6 +47,15 @@ public:
     // without fields.
     bool Evaluate(std::string_view line, std::vector<FormulaResult>& values);
 
+    // The same in steps, for a reader that takes only some of the values
+    // (the plot): Read takes in a data line (false for one without fields),
+    // then Channel(k) is channel k's number as the formulas see it, for a
+    // channel some formula reads, and Result(row) is what Evaluate gives for
+    // the formula row.
+    bool Read(std::string_view line) { return ReadChannels(line); }
+    double Channel(std::size_t k) const { return values_[k]; }
+    FormulaResult Result(std::size_t row) const { return Value(row); }
+
 private:
     // Reads the channels of the line the formulas use; false for a line
     // without fields.

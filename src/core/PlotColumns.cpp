@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace quillon {
 
@@ -34,18 +37,22 @@ public:
 
     std::size_t Rows() const { return rows_; }
 
-    // Where the values of the next row go, one per series.
-    void StartRow()
+    // Appends rows given one after the other, a value per series in each.
+    void AddRows(const std::vector<float>& rows)
     {
-        if (rows_ % kPieceRows == 0) {
-            for (std::size_t i = 0; i < pieces_.size(); ++i) {
-                pieces_[i].push_back(std::make_unique_for_overwrite<float[]>(kPieceRows));
-                at_[i] = pieces_[i].back().get();
+        const std::size_t count = pieces_.size();
+        for (std::size_t at = 0; at < rows.size(); at += count, ++rows_) {
+            const std::size_t inPiece = rows_ % kPieceRows;
+            if (inPiece == 0) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    pieces_[i].push_back(std::make_unique_for_overwrite<float[]>(kPieceRows));
+                    at_[i] = pieces_[i].back().get();
+                }
             }
+            for (std::size_t i = 0; i < count; ++i)
+                at_[i][inPiece] = rows[at + i];
         }
     }
-    void Put(std::size_t series, float value) { at_[series][rows_ % kPieceRows] = value; }
-    void EndRow() { ++rows_; }
 
     // Moves the values into `values`, one array per series.
     void MoveInto(std::vector<std::vector<float>>& values)
@@ -70,6 +77,15 @@ private:
     std::size_t rows_ = 0;
 };
 
+// A run of whole lines of the source and the values read from them, row
+// after row, a value per series.
+struct ValueBatch {
+    std::vector<char> buffer; // the line reader's buffer that holds `lines`
+    std::string_view lines;
+    std::vector<float> values;
+    std::uint64_t consumed = 0; // source bytes read when the run was taken, for progress
+};
+
 // The value a formula row's cell holds in the converted file: the result
 // printed as the export prints it and read back as a field is read, so that
 // the plot shows what the file says (six decimals: 0.0000004 is 0 there, and
@@ -82,6 +98,30 @@ float CellValue(const FormulaResult& result)
     std::string text; // beyond 13 integer digits: rare
     AppendFixed(text, *result, 6);
     return ToSingle(ReadReal(text));
+}
+
+// The values of the series on the batch's lines, read by the conversion's
+// line converter (a channel as the conversion reads it, a formula row as its
+// cell holds it).
+void ReadBatch(detail::LineConverter& converter, const std::vector<PlotSeries>& series,
+    const std::vector<bool>& isFormula, ValueBatch& batch)
+{
+    batch.values.clear();
+    std::string_view rest = batch.lines;
+    while (!rest.empty()) {
+        const std::size_t lineFeed = rest.find('\n');
+        const std::string_view line = rest.substr(0, lineFeed);
+        rest.remove_prefix(lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
+        // A line without fields gets no line in the converted file, so no
+        // row here either.
+        if (!converter.Read(line))
+            continue;
+        for (std::size_t i = 0; i < series.size(); ++i) {
+            batch.values.push_back(isFormula[i]
+                    ? CellValue(converter.Result(i))
+                    : ToSingle(converter.Channel(static_cast<std::size_t>(series[i].number))));
+        }
+    }
 }
 
 // The rows a plot can address: reduced series index them in 32 bits, the
@@ -111,7 +151,8 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
             break;
         }
         case PlotSeries::Source::Formula: {
-            if (table == nullptr || wanted.number < 1 || static_cast<std::size_t>(wanted.number) > table->size())
+            if (table == nullptr || wanted.number < 1
+                || static_cast<std::size_t>(wanted.number) > table->size())
                 return detail::Refusal(messages::NoFormulas());
             const FormulaRow& row = (*table)[static_cast<std::size_t>(wanted.number - 1)];
             // The table was tested against the data file loaded with it; the
@@ -132,7 +173,8 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
     LineReader reader;
     if (!reader.Open(source))
         return detail::Refusal(messages::SourceReadFailed(source));
-    reader.CutLongLines(detail::LineConverter::kFieldBytes, static_cast<std::size_t>(HighestChannel(reading)) + 1);
+    reader.CutLongLines(
+        detail::LineConverter::kFieldBytes, static_cast<std::size_t>(HighestChannel(reading)) + 1);
     const auto cancelled = [] { return ExportResult { ExportStatus::Cancelled, std::nullopt }; };
     // A read that ended early: a stop, a shortage of memory, or a read error.
     const auto readEnded = [&] {
@@ -154,28 +196,63 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
         return progress(done, std::max(reader.FileSize(), done));
     };
 
-    detail::LineConverter converter(reading);
-    std::vector<FormulaResult> results;
+    // Runs of lines are read into values on other threads while this one
+    // reads the source and gathers the values in the source's order, as the
+    // converted export shares out its lines. A source of one block is read
+    // here alone.
+    const bool threaded
+        = reader.FileSize() > LineReader::kBlockBytes && std::thread::hardware_concurrency() >= 2;
+    const std::size_t depth = threaded ? 4 : 1;
+    std::vector<ValueBatch> ring(depth);
+    std::vector<detail::LineConverter> converters;
+    converters.reserve(depth);
+    for (std::size_t n = 0; n < depth; ++n)
+        converters.emplace_back(reading);
     ColumnPieces pieces(series.size());
+    // A batch being read on another thread, per place of the ring; declared
+    // last, so that it is waited for before its buffer and converter go.
+    std::vector<std::future<void>> running(depth);
+    std::size_t started = 0;
+    std::size_t taken = 0;
+    // Gathers the oldest batch; false when the rows are more than a plot can
+    // address.
+    const auto takeOldest = [&] {
+        const std::size_t slot = taken++ % depth;
+        if (running[slot].valid())
+            running[slot].get(); // a shortage of memory there is one here
+        ValueBatch& batch = ring[slot];
+        if (!series.empty() && pieces.Rows() + batch.values.size() / series.size() > kMaxRows)
+            return false;
+        pieces.AddRows(batch.values);
+        return true;
+    };
     std::string_view lines;
     while (reader.NextLines(lines)) {
-        while (!lines.empty()) {
-            const std::size_t lineFeed = lines.find('\n');
-            const std::string_view one = lines.substr(0, lineFeed);
-            lines.remove_prefix(lineFeed == std::string_view::npos ? lines.size() : lineFeed + 1);
-            // A line without fields gets no line in the converted file, so
-            // no row here either.
-            if (!converter.Evaluate(one, results))
-                continue;
-            if (pieces.Rows() == kMaxRows)
+        if (started - taken == depth) {
+            if (!takeOldest())
                 return detail::Refusal(messages::OutOfMemory());
-            pieces.StartRow();
-            for (std::size_t i = 0; i < results.size(); ++i)
-                pieces.Put(i, isFormula[i] ? CellValue(results[i]) : ToSingle(*results[i]));
-            pieces.EndRow();
+            if (!report(ring[(taken - 1) % depth].consumed))
+                return cancelled();
         }
-        if (!report(reader.BytesConsumed()))
-            return cancelled();
+        const std::size_t slot = started++ % depth;
+        ValueBatch& batch = ring[slot];
+        if (!reader.ExchangeBuffer(batch.buffer))
+            return readEnded();
+        batch.lines = lines;
+        batch.consumed = reader.BytesConsumed();
+        detail::LineConverter& converter = converters[slot];
+        if (threaded) {
+            try {
+                running[slot]
+                    = std::async(std::launch::async, [c = &converter, b = &batch, &series, &isFormula] {
+                          ReadBatch(*c, series, isFormula, *b);
+                      });
+                continue;
+            } catch (const std::system_error&) {
+                // No thread to be had: this run is read here.
+            }
+        }
+        ReadBatch(converter, series, isFormula, batch);
     }
     if (reader.Failed())
         return readEnded();
@@ -183,6 +260,10 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
         return cancelled();
     // A source cut short or rewritten while it was read gave lines that are
     // not the file's.
+    while (taken < started) {
+        if (!takeOldest())
+            return detail::Refusal(messages::OutOfMemory());
+    }
     if (!reader.Unchanged())
         return detail::Refusal(messages::SourceChanged(source));
 
@@ -193,8 +274,9 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
 
 } // namespace
 
-ExportResult ReadPlotColumns(const std::filesystem::path& source, int dataChannelCount, const FormulaTable* table,
-    const std::vector<PlotSeries>& series, PlotColumns& columns, const Progress& progress)
+ExportResult ReadPlotColumns(const std::filesystem::path& source, int dataChannelCount,
+    const FormulaTable* table, const std::vector<PlotSeries>& series, PlotColumns& columns,
+    const Progress& progress)
 {
     columns = PlotColumns {};
     try {

@@ -117,13 +117,14 @@ std::vector<std::uint32_t> ReduceTimeSeries(std::span<const float> x, std::span<
         column = kNone;
     };
 
-    for (std::size_t i = rows.begin; i < rows.end; ++i) {
+    // One row through the general rule: any x, NaN anywhere.
+    auto visit = [&](std::size_t i) {
         const double xi = rowNumbers ? static_cast<double>(i + 1) : static_cast<double>(x[i]);
         const float yi = y[i];
         if (!std::isfinite(xi) || !std::isfinite(yi)) {
             closeRun();
             kept.Break();
-            continue;
+            return;
         }
         long long place;
         if (xi < view.xMin)
@@ -137,14 +138,82 @@ std::vector<std::uint32_t> ReduceTimeSeries(std::span<const float> x, std::span<
             closeRun();
             column = place;
             first = last = lowest = highest = index;
-            continue;
+            return;
         }
         last = index;
         if (yi < y[lowest])
             lowest = index;
         if (yi > y[highest])
             highest = index;
+    };
+
+    if (!rowNumbers || !(scale > 0)) {
+        for (std::size_t i = rows.begin; i < rows.end; ++i)
+            visit(i);
+        closeRun();
+        return kept.Take();
     }
+
+    // Against the row number, the rows of one pixel column lie together and
+    // the rows beside the view need no look at all: only the one next to the
+    // view on either side is drawn (the line into and out of it). A zoomed
+    // view then costs its own rows, and each column is one plain scan.
+    auto clampRow = [&](double row) {
+        if (!(row > static_cast<double>(rows.begin)))
+            return rows.begin;
+        if (!(row < static_cast<double>(rows.end)))
+            return rows.end;
+        return static_cast<std::size_t>(row);
+    };
+    // Row i holds x = i + 1; visible are xMin <= i + 1 <= xMax.
+    const std::size_t firstVisible = clampRow(std::ceil(view.xMin) - 1);
+    const std::size_t endVisible = std::max(firstVisible, clampRow(std::floor(view.xMax)));
+    auto columnOf = [&](std::size_t i) {
+        return std::min(static_cast<long long>((static_cast<double>(i + 1) - view.xMin) * scale), lastColumn);
+    };
+    if (firstVisible > rows.begin)
+        visit(firstVisible - 1);
+    for (std::size_t i = firstVisible; i < endVisible;) {
+        const long long c = columnOf(i);
+        // The first row of the next column: estimated, then settled by the
+        // very expression the rows were placed by.
+        std::size_t next = endVisible;
+        if (c < lastColumn) {
+            next = std::clamp(clampRow(std::ceil((c + 1) / scale + view.xMin - 1)), i + 1, endVisible);
+            while (next < endVisible && columnOf(next) == c)
+                ++next;
+            while (next > i + 1 && columnOf(next - 1) != c)
+                --next;
+        }
+        std::size_t low = i, high = i;
+        float lowValue = y[i], highValue = y[i];
+        bool finite = true;
+        for (std::size_t k = i; k < next; ++k) {
+            const float v = y[k];
+            finite &= std::isfinite(v);
+            if (v < lowValue) {
+                lowValue = v;
+                low = k;
+            }
+            if (v > highValue) {
+                highValue = v;
+                high = k;
+            }
+        }
+        if (finite) {
+            closeRun();
+            kept.Add(static_cast<std::uint32_t>(i));
+            kept.Add(static_cast<std::uint32_t>(std::min(low, high)));
+            kept.Add(static_cast<std::uint32_t>(std::max(low, high)));
+            kept.Add(static_cast<std::uint32_t>(next - 1));
+        } else {
+            for (std::size_t k = i; k < next; ++k)
+                visit(k);
+        }
+        i = next;
+    }
+    if (endVisible < rows.end)
+        visit(endVisible);
     closeRun();
     return kept.Take();
 }
@@ -196,6 +265,31 @@ std::vector<std::uint32_t> ReduceXY(std::span<const float> x, std::span<const fl
     };
 
     for (std::size_t i = rows.begin; i < rows.end; ++i) {
+        if (any && outside == 0) {
+            // Most rows of a dense record lie inside the view within a pixel
+            // of the last point kept: passed over here with the least work.
+            // A NaN fails the comparisons and goes the long way.
+            const double keptX = x[lastKept];
+            const double keptY = y[lastKept];
+            std::size_t k = i;
+            for (; k < rows.end; ++k) {
+                const double xk = x[k];
+                const double yk = y[k];
+                if (!(xk >= view.xMin && xk <= view.xMax && yk >= view.yMin && yk <= view.yMax))
+                    break;
+                const double dx = (xk - keptX) * sx;
+                const double dy = (yk - keptY) * sy;
+                if (dx * dx + dy * dy >= 1.0)
+                    break;
+            }
+            if (k > i) {
+                pending = true;
+                newest = static_cast<std::uint32_t>(k - 1);
+                i = k;
+                if (i == rows.end)
+                    break;
+            }
+        }
         const float xi = x[i];
         const float yi = y[i];
         const auto index = static_cast<std::uint32_t>(i);

@@ -298,19 +298,23 @@ void DrawCurve(QPainter& painter, const Mapping& map, std::span<const float> x, 
     const std::vector<std::uint32_t>& kept, const QRectF& guard)
 {
     std::vector<QPointF> line;
+    line.reserve(std::min<std::size_t>(kept.size(), 1 << 16));
     auto flush = [&] {
-        if (line.size() >= 2) {
-            // A piece that never leaves its place (a series standing still)
-            // is a line of no length, which the painter leaves out: a dot.
+        // A piece that never leaves its place (a series standing still) is
+        // a line of no length, which the painter leaves out: a dot. Kept
+        // points lie a pixel apart, so only a short line can be one.
+        if (line.size() >= 2 && line.size() <= 8) {
             const auto [left, right] = std::minmax_element(
                 line.begin(), line.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
             const auto [top, bottom] = std::minmax_element(
                 line.begin(), line.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
-            if (right->x() - left->x() < 0.5 && bottom->y() - top->y() < 0.5)
+            if (right->x() - left->x() < 0.5 && bottom->y() - top->y() < 0.5) {
                 painter.drawPoint(line.front());
-            else
-                painter.drawPolyline(line.data(), static_cast<int>(line.size()));
+                line.clear();
+            }
         }
+        if (line.size() >= 2)
+            painter.drawPolyline(line.data(), static_cast<int>(line.size()));
         line.clear();
     };
     auto point = [&](std::uint32_t i) {
@@ -326,11 +330,17 @@ void DrawCurve(QPainter& painter, const Mapping& map, std::span<const float> x, 
             if (guard.contains(p))
                 painter.drawPoint(p);
         }
+        QPointF previous = k > pieceStart ? point(kept[pieceStart]) : QPointF();
+        bool previousInside = guard.contains(previous);
         for (std::size_t j = pieceStart + 1; j < k; ++j) {
-            QPointF a = point(kept[j - 1]);
-            QPointF b = point(kept[j]);
-            const QPointF end = b;
-            if (!ClipSegment(a, b, guard)) {
+            const QPointF next = point(kept[j]);
+            const bool nextInside = guard.contains(next);
+            QPointF a = previous;
+            QPointF b = next;
+            previous = next;
+            const bool cut = !(previousInside && nextInside);
+            previousInside = nextInside;
+            if (cut && !ClipSegment(a, b, guard)) {
                 flush();
                 continue;
             }
@@ -339,7 +349,7 @@ void DrawCurve(QPainter& painter, const Mapping& map, std::span<const float> x, 
                 line.push_back(a);
             }
             line.push_back(b);
-            if (b != end)
+            if (b != next)
                 flush();
         }
         flush();
@@ -456,7 +466,8 @@ void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture)
     const Rows rows = RowsOf(picture);
     const PlotViewport viewport { view.xMin, view.xMax, view.yMin, view.yMax, area.width(), area.height() };
     const double penWidth = std::max(1.0, layout.fontPixels / 14.0);
-    const QRectF guard = QRectF(area).adjusted(-2 * penWidth, -2 * penWidth, 2 * penWidth, 2 * penWidth);
+    // Cut to the area itself: an SVG file keeps no clipping of the painter's.
+    const QRectF guard(area);
     painter.save();
     painter.setClipRect(area);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -563,6 +574,9 @@ bool SavePicture(const PlotPicture& picture, QSize size, const QString& path)
         generator.setOutputDevice(&file);
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
+        // A pixel of the picture is a CSS pixel, 1/96 inch, as viewers and
+        // office programs size an SVG.
+        generator.setResolution(96);
         generator.setTitle(picture.title);
         QPainter painter;
         if (!painter.begin(&generator)) {

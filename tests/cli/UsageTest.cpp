@@ -16,6 +16,8 @@ const std::string kSynopsis
       "       quillon-cli convert  CONFIG SOURCE OUTPUT\n"
       "       quillon-cli convert  --into DIR [--name PATTERN] [--jobs N] [--list FILE] "
       "CONFIG SOURCE...\n"
+      "       quillon-cli plot     SOURCE OUTPUT.png|OUTPUT.svg --y LIST [--x CH] [--config CONFIG] "
+      "[--size WxH] [--title TEXT]\n"
       "       quillon-cli --help | --version\n";
 
 TEST(CliUsage, HelpPrintsTheUsageAndTheRulesOnStandardOutput)
@@ -28,7 +30,8 @@ TEST(CliUsage, HelpPrintsTheUsageAndTheRulesOnStandardOutput)
         // The parts a user looks for: the CHANNELS syntax, "-", the ".csv"
         // rule and the exit codes.
         for (const char* part : { "2,5,9-12", "write 2-5, not 5-2", "\"-\" writes to standard output",
-                 "gets \".csv\" appended", "Exit status:\n  0  done\n  1  refused", "2  wrong usage" })
+                 "gets \".csv\" appended", "Exit status:\n  0  done\n  1  refused", "2  wrong usage",
+                 "formula rows of\n      CONFIG as F1,F3-F4" })
             EXPECT_NE(run.out.find(part), std::string::npos) << option << ": " << part;
     }
 }

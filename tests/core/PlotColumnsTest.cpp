@@ -89,7 +89,8 @@ std::vector<std::vector<std::string>> DataRows(const std::string& bytes)
         std::vector<std::string> fields;
         for (std::size_t from = 0;;) {
             const std::size_t comma = line.find(',', from);
-            fields.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+            fields.push_back(
+                line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
             if (comma == std::string::npos)
                 break;
             from = comma + 1;
@@ -130,7 +131,8 @@ protected:
         const std::vector<PlotSeries>& series, const Progress& progress = {})
     {
         PlotColumns columns;
-        const ExportResult result = ReadPlotColumns(source, dataChannelCount, table, series, columns, progress);
+        const ExportResult result
+            = ReadPlotColumns(source, dataChannelCount, table, series, columns, progress);
         EXPECT_EQ(result.status, ExportStatus::Done);
         EXPECT_FALSE(result.message) << result.message->text;
         EXPECT_EQ(columns.series, series);
@@ -146,8 +148,8 @@ protected:
 // extra fields are ignored, a Ctrl-Z ends the file.
 TEST_F(PlotColumnsTest, ChannelsHoldTheValuesOfTheDataLines)
 {
-    const PlotColumns columns
-        = Read(kPlotFixtures / "odd-lines.csv", 3, nullptr, { Channel(1), Channel(2), Channel(3), Channel(1) });
+    const PlotColumns columns = Read(
+        kPlotFixtures / "odd-lines.csv", 3, nullptr, { Channel(1), Channel(2), Channel(3), Channel(1) });
     const std::vector<float> first = { -12.345f, 0.25f, 7.0f, 0.0f, 0.0f, 1.0f, 9.0f };
     EXPECT_EQ(Bits(columns.values[0]), Bits(first));
     EXPECT_EQ(Bits(columns.values[1]), Bits({ 0.00123f, -58.0f, 0.0f, 0.0f, 5.0f, 2.0f, 8.0f }));
@@ -239,7 +241,9 @@ TEST_F(PlotColumnsTest, FilesWithoutDataRowsGiveNoRows)
         { "two lines", "1CH,2CH\r\nA,B\r\n" },
         { "empty", "" },
         { "blank lines", "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n\r\n  \r\n\t\n" },
-        { "rows behind a Ctrl-Z", "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n\x1a" "1,2\r\n" },
+        { "rows behind a Ctrl-Z",
+            "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n\x1a"
+            "1,2\r\n" },
     };
     const FormulaTable table = { T(2) };
     for (const auto& c : cases) {
@@ -268,7 +272,8 @@ TEST_F(PlotColumnsTest, RefusalsLeaveTheColumnsEmpty)
         std::vector<PlotSeries> series;
         Message message;
     } cases[] = {
-        { "channel beyond the file", source, 3, &table, { Channel(1), Channel(4) }, messages::ChannelError() },
+        { "channel beyond the file", source, 3, &table, { Channel(1), Channel(4) },
+            messages::ChannelError() },
         { "channel 0", source, 3, nullptr, { Channel(0) }, messages::ChannelError() },
         { "formula row beyond the table", source, 3, &table, { Formula(3) }, messages::NoFormulas() },
         { "formula row 0", source, 3, &table, { Formula(0) }, messages::NoFormulas() },
@@ -353,8 +358,11 @@ TEST_F(PlotColumnsTest, CancelStopsTheReadingAndLeavesNothing)
     EXPECT_TRUE(columns.series.empty());
 }
 
+#ifndef _WIN32
+
 // Lines read from a file that is cut or grown meanwhile are not the file's:
-// refused as the exports refuse them.
+// refused as the exports refuse them. (Cut and grown while the reader holds
+// it open, as the line reader's own test does it: on POSIX systems.)
 TEST_F(PlotColumnsTest, SourceChangedWhileReadIsRefused)
 {
     const std::filesystem::path source = folder_ / "source.csv";
@@ -379,6 +387,8 @@ TEST_F(PlotColumnsTest, SourceChangedWhileReadIsRefused)
     }
 }
 
+#endif
+
 // A data line of megabytes is held only as far as the channels read it: its
 // first field, cut to the conversion's field length, still reads its number.
 TEST_F(PlotColumnsTest, AVeryLongLineReadsAsTheConversionReadsIt)
@@ -387,7 +397,8 @@ TEST_F(PlotColumnsTest, AVeryLongLineReadsAsTheConversionReadsIt)
     const std::string bytes = "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n1,2\r\n" + longField + ",-3\r\n4,5\r\n";
     test::WriteFileBytes(folder_ / "source.csv", bytes);
     const FormulaTable table = { T(1), T(2) };
-    const PlotColumns columns = Read(folder_ / "source.csv", 2, &table, { Channel(1), Channel(2), Formula(1) });
+    const PlotColumns columns
+        = Read(folder_ / "source.csv", 2, &table, { Channel(1), Channel(2), Formula(1) });
     const auto cells = ConvertedCells(folder_ / "source.csv", 2, table);
     EXPECT_EQ(Bits(columns.values[0]), Bits({ 1.0f, 42.5f, 4.0f }));
     EXPECT_EQ(Bits(columns.values[1]), Bits({ 2.0f, -3.0f, 5.0f }));

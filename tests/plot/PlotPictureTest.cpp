@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillon::plot {
@@ -222,6 +223,35 @@ TEST(PlotPictureTest, LinesLieWhereTheDataSaysAndNowhereElse)
         const QImage image = RenderImage(c.plot.picture, c.size);
         ASSERT_EQ(image.size(), c.size);
         ExpectDrawnAlong(image, Map(c.plot.picture, c.size), c.path);
+    }
+}
+
+TEST(PlotPictureTest, EveryOneRowSpikeReachesItsHeightAtEverySize)
+{
+    // 200,000 rows, most of them 0, a few single rows far up or down: at any
+    // size many rows share a pixel column, and each spike must still show
+    // at its full height, the picture being reduced anew for its own size.
+    Plot plot;
+    plot.ys = { std::vector<float>(200000, 0.0f) };
+    const std::pair<std::size_t, float> spikes[]
+        = { { 777, 90 }, { 50001, -80 }, { 123456, 60 }, { 199998, -95 } };
+    for (const auto& [row, value] : spikes)
+        plot.ys[0][row] = value;
+    plot.picture.view = DataRect { 1, 200000, -100, 100 };
+    plot.Link();
+    for (const QSize size : { QSize(300, 200), QSize(1200, 800), QSize(3000, 2000) }) {
+        SCOPED_TRACE(size.width());
+        const QImage image = RenderImage(plot.picture, size);
+        const Map map(plot.picture, size);
+        for (const auto& [row, value] : spikes) {
+            // The tip, a pixel short of it, lies on the curve.
+            const QPointF tip = map({ static_cast<double>(row + 1), value * 0.99 });
+            bool found = false;
+            for (int dx = -1; dx <= 1; ++dx)
+                found = found
+                    || FirstCurve(image.pixel(static_cast<int>(tip.x()) + dx, static_cast<int>(tip.y())));
+            EXPECT_TRUE(found) << "row " << row + 1;
+        }
     }
 }
 
@@ -445,7 +475,9 @@ Plot Diagonal()
 {
     Plot plot;
     plot.ys.resize(1);
-    Walk({ { 0, 100 }, { 100, 0 } }, 500, 1, plot.x, plot.ys[0]);
+    // Beyond the view on both ends, which no picture may draw outside its
+    // plot area (an SVG file is not cut by the painter's clipping).
+    Walk({ { -50, 150 }, { 150, -50 } }, 1000, 1, plot.x, plot.ys[0]);
     plot.picture.mode = PlotMode::XY;
     plot.picture.view = DataRect { 0, 100, 0, 100 };
     plot.picture.title = QStringLiteral("試験体A");

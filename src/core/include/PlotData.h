@@ -83,9 +83,9 @@ inline constexpr std::uint32_t kPlotBreak = std::numeric_limits<std::uint32_t>::
 // consecutive points falling in it, the first, the lowest, the highest and
 // the last are kept, in the order they occur, so that every peak is drawn
 // exactly (unlike LTTB, which can lose one of two extremes). Of the points
-// left or right of the view only the ends of each run on one side are kept,
-// for the lines into and out of it. NaN and infinite values are not drawn;
-// kPlotBreak stands between the points around them.
+// left or right of the view no more are kept than the lines into and out of
+// it need. NaN and infinite values are not drawn; kPlotBreak stands between
+// the points around them.
 std::vector<std::uint32_t> ReduceTimeSeries(std::span<const float> x, std::span<const float> y,
     const PlotViewport& view, std::size_t begin = 0, std::size_t end = std::numeric_limits<std::size_t>::max());
 

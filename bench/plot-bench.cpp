@@ -1,0 +1,255 @@
+// Times the plot's drawing offscreen, as the plot window and `quillon-cli
+// plot` draw it, on synthetic cyclic-loading records held in memory: the
+// first paint (reductions from the full arrays, axes, legend), repaints
+// after a zoom and a pan, and the peak memory. See bench/README.md.
+//
+//   plot-bench [--rows N] [--series N] [--size WxH] [--repeats N]
+#include "PlotPicture.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using namespace quillon::plot;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Wall-clock and processor time of one piece of work, in milliseconds: on a
+// machine that other work shares, the processor time says what the drawing
+// itself costs.
+struct Span {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double CpuMilliseconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+template <class Work> Span Time(Work work)
+{
+    const auto start = Clock::now();
+    const double cpu = CpuMilliseconds();
+    work();
+    return { std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+        CpuMilliseconds() - cpu };
+}
+
+// The process's peak resident memory in bytes, as the kernel counts it.
+long long PeakMemory()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atoll(line.c_str() + 6) * 1024;
+    }
+    return -1;
+}
+
+// A cyclic loading test: a displacement that goes round `cycles` times, two
+// cycles at each amplitude, growing; every other series a load or strain
+// that answers it with its own stiffness, lag (the loop's width) and a
+// little measurement noise, so that each X-Y curve is a family of loops.
+std::vector<std::vector<float>> Record(std::size_t rows, int series, int cycles)
+{
+    std::vector<std::vector<float>> values(series, std::vector<float>(rows));
+    std::uint32_t noise = 12345;
+    auto jitter = [&noise] {
+        noise = noise * 1664525u + 1013904223u;
+        return static_cast<double>(noise >> 8) / (1u << 24) - 0.5;
+    };
+    for (std::size_t r = 0; r < rows; ++r) {
+        const double t = 2 * std::numbers::pi * cycles * static_cast<double>(r) / static_cast<double>(rows);
+        const double amplitude = 1 + std::floor(t / (4 * std::numbers::pi));
+        values[0][r] = static_cast<float>(amplitude * std::sin(t));
+        for (int k = 1; k < series; ++k) {
+            const double lag = 0.15 + 0.05 * k;
+            const double stiffness = 1 + 0.3 * k;
+            values[k][r] = static_cast<float>(
+                stiffness * amplitude * std::sin(t - lag) * (1 - 0.02 * amplitude) + 0.01 * jitter());
+        }
+    }
+    return values;
+}
+
+struct Timing {
+    Span median;
+    Span worst;
+};
+
+Timing Summary(std::vector<Span> spans)
+{
+    auto by = [](double Span::*field) {
+        return [field](const Span& a, const Span& b) { return a.*field < b.*field; };
+    };
+    Timing t;
+    std::sort(spans.begin(), spans.end(), by(&Span::wall));
+    t.median.wall = spans[spans.size() / 2].wall;
+    t.worst.wall = spans.back().wall;
+    std::sort(spans.begin(), spans.end(), by(&Span::cpu));
+    t.median.cpu = spans[spans.size() / 2].cpu;
+    t.worst.cpu = spans.back().cpu;
+    return t;
+}
+
+// Paints the picture into `image` `repeats` times, each from the full
+// arrays, after `change` has moved its view.
+template <class Change> Timing Paint(PlotPicture& picture, QImage& image, int repeats, Change change)
+{
+    std::vector<Span> spans;
+    for (int i = 0; i < repeats; ++i) {
+        change(picture, i);
+        spans.push_back(Time([&] {
+            QPainter painter(&image);
+            PaintPicture(painter, image.size(), picture);
+        }));
+    }
+    return Summary(spans);
+}
+
+struct Result {
+    const char* what;
+    std::size_t curves;
+    Span first;
+    Span reduceOnly;
+    Timing zoom;
+    Timing pan;
+};
+
+Result Measure(const char* what, PlotPicture picture, QSize size, int repeats)
+{
+    // The first paint of the window: a new image, the whole data, nothing
+    // reduced before.
+    QImage image;
+    const Span first = Time([&] { image = RenderImage(picture, size); });
+
+    // Of that, the reductions alone.
+    const DataRect whole = WholeView(picture, size);
+    const QRect area = PlotArea(picture, size);
+    const quillon::PlotViewport viewport { whole.xMin, whole.xMax, whole.yMin, whole.yMax, area.width(),
+        area.height() };
+    std::size_t kept = 0;
+    const Span reduceOnly = Time([&] {
+        for (const PlotCurve& curve : picture.curves)
+            kept += (picture.mode == PlotMode::XY ? quillon::ReduceXY(picture.x, curve.y, viewport)
+                                                  : quillon::ReduceTimeSeries(picture.x, curve.y, viewport))
+                        .size();
+    });
+    std::fprintf(stderr, "%s: %zu points kept of the whole view\n", what, kept);
+
+    // Zooming about a point: each step shows 70 % of the one before.
+    const double cx = whole.xMin + (whole.xMax - whole.xMin) * 0.4;
+    const double cy = whole.yMin + (whole.yMax - whole.yMin) * 0.55;
+    const Timing zoom = Paint(picture, image, repeats, [&](PlotPicture& p, int i) {
+        const double f = std::pow(0.7, i + 1);
+        p.view = DataRect { cx - (cx - whole.xMin) * f, cx + (whole.xMax - cx) * f,
+            cy - (cy - whole.yMin) * f, cy + (whole.yMax - cy) * f };
+    });
+    // Panning a view of a quarter of the width, a tenth of it a step.
+    const double w = (whole.xMax - whole.xMin) / 4;
+    const Timing pan = Paint(picture, image, repeats, [&](PlotPicture& p, int i) {
+        const double left = whole.xMin + w * 0.1 * i;
+        p.view = DataRect { left, left + w, whole.yMin, whole.yMax };
+    });
+    return { what, picture.curves.size(), first, reduceOnly, zoom, pan };
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::size_t rows = 1'000'000;
+    int series = 16;
+    int width = 1200, height = 800;
+    int repeats = 9;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--rows" && value) {
+            rows = std::strtoull(value, nullptr, 10);
+        } else if (arg == "--series" && value) {
+            series = std::atoi(value);
+        } else if (arg == "--size" && value && std::sscanf(value, "%dx%d", &width, &height) == 2) {
+        } else if (arg == "--repeats" && value) {
+            repeats = std::max(1, std::atoi(value));
+        } else {
+            std::fprintf(stderr, "usage: plot-bench [--rows N] [--series N] [--size WxH] [--repeats N]\n");
+            return 2;
+        }
+        ++i;
+    }
+    if (series < 2 || rows == 0 || width < 1 || height < 1) {
+        std::fprintf(stderr, "plot-bench: at least 2 series, 1 row and 1x1 pixels\n");
+        return 2;
+    }
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication application(argc, argv);
+
+    const long long before = PeakMemory();
+    const auto values = Record(rows, series, 40);
+    const QSize size(width, height);
+
+    PlotPicture timeSeries;
+    timeSeries.xTitle = QStringLiteral("行番号");
+    timeSeries.yTitle = QStringLiteral("値");
+    for (int k = 0; k < series; ++k)
+        timeSeries.curves.push_back({ QStringLiteral("%1CH").arg(k + 1), values[k] });
+
+    PlotPicture loops;
+    loops.mode = PlotMode::XY;
+    loops.x = values[0];
+    loops.xTitle = QStringLiteral("載荷点変位 [mm]");
+    loops.yTitle = QStringLiteral("荷重 [kN]");
+    for (int k = 1; k < series; ++k)
+        loops.curves.push_back({ QStringLiteral("%1CH").arg(k + 1), values[k] });
+
+    const Result results[] = {
+        Measure("time series", timeSeries, size, repeats),
+        Measure("X-Y loops", loops, size, repeats),
+    };
+    const long long peak = PeakMemory();
+    const double valueCount = static_cast<double>(rows) * series;
+    const double target = valueCount * 4 + 64.0 * 1024 * 1024;
+
+    std::printf("%zu rows x %d series (%.0f MB of values), %dx%d pixels, %d repaints each;\n"
+                "milliseconds, wall-clock (processor)\n\n",
+        rows, series, valueCount * 4 / 1e6, width, height, repeats);
+    std::printf("| Drawing | First paint | of it reducing | Zoom repaint, median / worst | "
+                "Pan repaint, median / worst |\n");
+    std::printf("|---|---|---|---|---|\n");
+    for (const Result& r : results)
+        std::printf("| %s, %zu curves | %.0f (%.0f) | %.0f (%.0f) | %.0f (%.0f) / %.0f (%.0f) | "
+                    "%.0f (%.0f) / %.0f (%.0f) |\n",
+            r.what, r.curves, r.first.wall, r.first.cpu, r.reduceOnly.wall, r.reduceOnly.cpu,
+            r.zoom.median.wall, r.zoom.median.cpu, r.zoom.worst.wall, r.zoom.worst.cpu, r.pan.median.wall,
+            r.pan.median.cpu, r.pan.worst.wall, r.pan.worst.cpu);
+    std::printf(
+        "\nPeak memory: %.0f MB (%.0f MB before the data; target under %.0f MB, 4 bytes a value + 64 MB)\n",
+        peak / 1048576.0, before / 1048576.0, target / 1048576.0);
+    std::printf(
+        "Targets: first paint < 300 ms, repaint after zoom or pan < 50 ms (worst case, processor time)\n");
+    bool met = peak < target;
+    for (const Result& r : results)
+        met = met && r.first.cpu < 300 && r.zoom.worst.cpu < 50 && r.pan.worst.cpu < 50;
+    std::printf("%s\n", met ? "All targets met." : "Not all targets met.");
+    return 0;
+}
