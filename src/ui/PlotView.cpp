@@ -42,6 +42,7 @@ void PlotView::SetPicture(const quillon::plot::PlotPicture& picture)
 {
     picture_ = picture;
     drawnValid_ = false;
+    paintedValid_ = false;
     marked_.reset();
     update();
 }
@@ -55,6 +56,7 @@ void PlotView::SetView(const std::optional<DataRect>& rect)
 {
     picture_.view = rect;
     drawnValid_ = false;
+    paintedValid_ = false;
     marked_.reset();
     update();
     emit ViewChanged();
@@ -150,8 +152,16 @@ QString PlotView::ReadoutAt(QPoint at)
 
 void PlotView::paintEvent(QPaintEvent*)
 {
+    const qreal ratio = devicePixelRatioF();
+    if (!paintedValid_ || painted_.size() != size() * ratio) {
+        painted_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        painted_.setDevicePixelRatio(ratio);
+        QPainter picture(&painted_);
+        quillon::plot::PaintPicture(picture, size(), picture_);
+        paintedValid_ = true;
+    }
     QPainter painter(this);
-    quillon::plot::PaintPicture(painter, size(), picture_);
+    painter.drawImage(0, 0, painted_);
     if (marked_) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Qt::black, 1.5));
@@ -168,6 +178,7 @@ void PlotView::paintEvent(QPaintEvent*)
 void PlotView::resizeEvent(QResizeEvent*)
 {
     drawnValid_ = false;
+    paintedValid_ = false;
     marked_.reset();
 }
 

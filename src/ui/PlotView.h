@@ -7,6 +7,7 @@
 
 #include "PlotPicture.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -62,6 +63,11 @@ private:
     float XOf(std::uint32_t row) const;
 
     quillon::plot::PlotPicture picture_;
+    // The picture as last painted: the marker and the zoom rectangle follow
+    // the pointer over it without reducing and drawing every curve again,
+    // which costs tens of milliseconds on a file of a million rows.
+    QImage painted_;
+    bool paintedValid_ = false;
     std::vector<std::vector<std::uint32_t>> drawn_;
     bool drawnValid_ = false;
 

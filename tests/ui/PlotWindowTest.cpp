@@ -380,6 +380,31 @@ TEST_F(PlotWindowTest, TheMouseZoomsPansAndResets)
     EXPECT_DOUBLE_EQ(View().ShownRect().xMax, whole.xMax);
 }
 
+// What the window shows is the picture it saves, after every zoom too (the
+// view keeps its last painting for the pointer's marker and must not show
+// it after the view has changed).
+TEST_F(PlotWindowTest, TheViewShowsThePictureItSavesAfterEveryChange)
+{
+    OpenData(Write("test.csv", data.Bytes()));
+    ShowPlot();
+    Check(QStringLiteral("2"));
+    WaitForReads();
+    const auto shown = [this] { return View().grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto saved = [this] {
+        return quillon::plot::RenderImage(Picture(), View().size()).convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(shown(), saved());
+    const QImage whole = shown();
+
+    View().SetView(DataRect { 50, 120, -5, 20 });
+    EXPECT_NE(shown(), whole);
+    EXPECT_EQ(shown(), saved());
+
+    Check(QStringLiteral("3"));
+    WaitForReads();
+    EXPECT_EQ(shown(), saved());
+}
+
 TEST_F(PlotWindowTest, ThePictureIsSavedAsPngAndSvgAtTheChosenSizeAndCopied)
 {
     OpenData(Write("test.csv", data.Bytes()));
