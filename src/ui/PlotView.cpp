@@ -41,31 +41,27 @@ PlotView::PlotView(QWidget* parent)
 void PlotView::SetPicture(const quillon::plot::PlotPicture& picture)
 {
     picture_ = picture;
-    drawnValid_ = false;
-    paintedValid_ = false;
-    marked_.reset();
+    Changed();
     update();
 }
 
 DataRect PlotView::ShownRect() const
 {
-    return quillon::plot::ShownView(picture_, size());
+    return CurrentFrame().shown;
 }
 
 void PlotView::SetView(const std::optional<DataRect>& rect)
 {
     picture_.view = rect;
-    drawnValid_ = false;
-    paintedValid_ = false;
-    marked_.reset();
+    Changed();
     update();
     emit ViewChanged();
 }
 
 QPointF PlotView::ToData(QPointF at) const
 {
-    const QRect area = quillon::plot::PlotArea(picture_, size());
-    const DataRect shown = ShownRect();
+    const QRect area = CurrentFrame().area;
+    const DataRect shown = CurrentFrame().shown;
     const double w = std::max(1, area.width());
     const double h = std::max(1, area.height());
     return { shown.xMin + (at.x() - area.left()) * (shown.xMax - shown.xMin) / w,
@@ -74,8 +70,8 @@ QPointF PlotView::ToData(QPointF at) const
 
 QPointF PlotView::ToWidget(QPointF data) const
 {
-    const QRect area = quillon::plot::PlotArea(picture_, size());
-    const DataRect shown = ShownRect();
+    const QRect area = CurrentFrame().area;
+    const DataRect shown = CurrentFrame().shown;
     const double xSpan = shown.xMax - shown.xMin;
     const double ySpan = shown.yMax - shown.yMin;
     return { area.left() + (xSpan > 0 ? (data.x() - shown.xMin) / xSpan * area.width() : 0.0),
@@ -91,7 +87,7 @@ void PlotView::ReducePoints()
 {
     if (drawnValid_)
         return;
-    const QRect area = quillon::plot::PlotArea(picture_, size());
+    const QRect area = CurrentFrame().area;
     const DataRect shown = ShownRect();
     const quillon::PlotViewport viewport { shown.xMin, shown.xMax, shown.yMin, shown.yMax,
         std::max(1, area.width()), std::max(1, area.height()) };
@@ -110,7 +106,7 @@ void PlotView::ReducePoints()
 QString PlotView::ReadoutAt(QPoint at)
 {
     marked_.reset();
-    const QRect area = quillon::plot::PlotArea(picture_, size());
+    const QRect area = CurrentFrame().area;
     if (picture_.curves.empty() || !area.contains(at)) {
         update();
         return {};
@@ -177,9 +173,23 @@ void PlotView::paintEvent(QPaintEvent*)
 
 void PlotView::resizeEvent(QResizeEvent*)
 {
+    Changed();
+}
+
+void PlotView::Changed()
+{
+    frame_.reset();
     drawnValid_ = false;
     paintedValid_ = false;
     marked_.reset();
+}
+
+const PlotView::Frame& PlotView::CurrentFrame() const
+{
+    if (!frame_ || frame_->size != size())
+        frame_ = Frame { size(), quillon::plot::PlotArea(picture_, size()),
+            quillon::plot::ShownView(picture_, size()) };
+    return *frame_;
 }
 
 void PlotView::wheelEvent(QWheelEvent* event)
@@ -219,7 +229,7 @@ void PlotView::mouseMoveEvent(QMouseEvent* event)
         update();
         break;
     case Drag::Pan: {
-        const QRect area = quillon::plot::PlotArea(picture_, size());
+        const QRect area = CurrentFrame().area;
         const double dx
             = (at.x() - pressAt_.x()) * (panFrom_.xMax - panFrom_.xMin) / std::max(1, area.width());
         const double dy
@@ -259,7 +269,7 @@ void PlotView::mouseReleaseEvent(QMouseEvent* event)
     if (picture_.equalAspect && picture_.mode == PlotMode::XY) {
         // A unit stays as long on both axes: the rectangle grows in the
         // direction it is narrow in, about its centre.
-        const QRect area = quillon::plot::PlotArea(picture_, size());
+        const QRect area = CurrentFrame().area;
         const double perPixel = std::max((rect.xMax - rect.xMin) / std::max(1, area.width()),
             (rect.yMax - rect.yMin) / std::max(1, area.height()));
         const double cx = (rect.xMin + rect.xMax) / 2;

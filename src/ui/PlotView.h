@@ -62,7 +62,19 @@ private:
     void ReducePoints();
     float XOf(std::uint32_t row) const;
 
+    // The plot area and the data rectangle shown, kept until the picture,
+    // the view or the size changes: working them out measures the axes'
+    // texts, too slow to repeat for every point the readout looks at.
+    struct Frame {
+        QSize size;
+        QRect area;
+        quillon::plot::DataRect shown;
+    };
+    const Frame& CurrentFrame() const;
+    void Changed();
+
     quillon::plot::PlotPicture picture_;
+    mutable std::optional<Frame> frame_;
     // The picture as last painted: the marker and the zoom rectangle follow
     // the pointer over it without reducing and drawing every curve again,
     // which costs tens of milliseconds on a file of a million rows.
