@@ -246,6 +246,9 @@ TEST_F(PlotCli, RefusalsKeepAnExistingOutput)
             "quillon-cli: OUTPUT \"" + (folder_ / "plot.jpg").string()
                 + "\" must end in .png or .svg, which says the picture's format (or be - for PNG on standard "
                   "output)" },
+        { "output in a missing folder",
+            { "plot", kShapes, (folder_ / "no" / "plot.png").string(), "--y", "1" }, 1,
+            FirstLine(messages::OutputWriteFailed(folder_ / "no" / "plot.png").text) },
         { "missing source", { "plot", missing, out, "--y", "1" }, 1,
             FirstLine(messages::DataFileOpenFailed(missing).text) },
     };
@@ -266,6 +269,17 @@ TEST_F(PlotCli, RefusalsKeepAnExistingOutput)
         EXPECT_TRUE(ReadFileBytes(output()) == "an earlier picture"); // not a picture printed in full
         EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string> { "plot.png" });
     }
+}
+
+// A picture that cannot be written to standard output (a full disk behind a
+// redirection) does not pass for success.
+TEST_F(PlotCli, FullStandardOutputIsRefused)
+{
+    if (!HasFullDevice())
+        GTEST_SKIP() << kNoFullDevice;
+    const CliRun run = RunCli({ "plot", kShapes, "-", "--y", "1" }, WithStandardOutput(kFullDevice));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, messages::OutputWriteFailed("-").text + "\n");
 }
 
 // The source named as the output, by another spelling, is refused as by the
