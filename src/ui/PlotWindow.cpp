@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -469,9 +470,12 @@ void PlotWindow::showEvent(QShowEvent* event)
 void PlotWindow::hideEvent(QHideEvent* event)
 {
     // A closed window reads nothing: it would only cost the main window's
-    // user time and memory. What is missing is read when it shows again.
-    CancelRead();
-    readWanted_ = false;
+    // user time and memory. What is missing is read when it shows again. A
+    // window minimised (by itself or with the main window) reads on.
+    if (!event->spontaneous()) {
+        CancelRead();
+        readWanted_ = false;
+    }
     QWidget::hideEvent(event);
 }
 
