@@ -20,7 +20,9 @@ struct StartupOptions {
     QString screenshot; // --screenshot PNG: save a picture of the window and quit
     // --scene NAME, with --screenshot: "saved" pictures the main window after
     // saving the first four channels, "about" the about window with its web
-    // address selected, "screen" the whole screen with the window on it.
+    // address selected, "screen" the whole screen with the window on it,
+    // "plot-xy", "plot-drift" and "plot-time" the plot window with the
+    // sample's loops and time series.
     QString scene;
 };
 

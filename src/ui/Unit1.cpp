@@ -6,6 +6,7 @@
 #include "FileKind.h"
 #include "FilePaths.h"
 #include "OutputName.h"
+#include "PlotWindow.h"
 #include "ScreenPlacement.h"
 #include "SelectedExport.h"
 #include "UHowto.h"
@@ -119,6 +120,7 @@ TForm1::TForm1(quillon::ui::Seam& seam, QWidget* parent)
     EnableCommands(false, false);
     ShowRecentFiles();
     FitScreen(screen()->availableGeometry());
+    PlotForm = new PlotWindow(seam_, this);
 }
 
 TForm1::~TForm1() = default;
@@ -234,6 +236,7 @@ bool TForm1::OpenDataFile(const QString& name)
     look::SetLabelText(*Label8, QString::number(count));
     EnableCommands(true, Button7->isEnabled());
     anchorRow_ = -1;
+    PlotForm->SetDataFile(sourcePath_, channels_);
     quillon::ui::UserSettings().AddRecentFile(fullName);
     ShowRecentFiles();
     // The file opens as the format says; a picture or a UTF-8 file is then
@@ -543,6 +546,7 @@ bool TForm1::LoadConfigurationFile(const QString& name)
 
     EnableCommands(true, true);
     look::SetLabelText(*Label12, QString());
+    PlotForm->SetFormulas(formulas_);
     return true;
 }
 
@@ -603,6 +607,11 @@ void TForm1::N6Click()
 {
     if (howTo_)
         howTo_->ShowModeless();
+}
+
+void TForm1::N10Click()
+{
+    PlotForm->ShowModeless(selection_.Marks());
 }
 
 void TForm1::N7Click()

@@ -33,6 +33,7 @@ class QTableWidget;
 class QMenu;
 class TVersion;
 class THowTo;
+class PlotWindow;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -128,6 +129,11 @@ public:
     QMenu* N4 = nullptr; // "ヘルプ(&H)"
     QAction* N5 = nullptr; // バージョン情報
     QAction* N6 = nullptr; // 使い方
+    QMenu* View1 = nullptr; // "表示(&V)"
+    QAction* N10 = nullptr; // グラフ
+    // The plot window, created with this one and kept while hidden; it
+    // follows the data file and configuration loaded here.
+    PlotWindow* PlotForm = nullptr;
 
 public slots:
     void FormCreate();
@@ -147,6 +153,7 @@ public slots:
     void N7Click();
     void N8Click();
     void N6Click();
+    void N10Click(); // shows the plot window
     void Image1Click();
 
 protected:

@@ -287,6 +287,12 @@ void TForm1::BuildMenu()
 
     File1 = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     File1->setObjectName(QStringLiteral("File1"));
+    // The View menu, between File and Help: the plot window.
+    View1 = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+    View1->setObjectName(QStringLiteral("View1"));
+    N10 = View1->addAction(QStringLiteral("グラフ(&G)"), this, &TForm1::N10Click);
+    N10->setObjectName(QStringLiteral("N10"));
+    N10->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     N4 = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     N4->setObjectName(QStringLiteral("N4"));
     const auto addEntries = [this](QMenu* menu, const auto& entries) {

@@ -1,6 +1,7 @@
 // Start-up: the application, its title, the main window, then the about and
 // the usage window (both hidden), and the message loop until the main window
 // closes.
+#include "PlotWindow.h"
 #include "QtSeam.h"
 #include "Startup.h"
 #include "UHowto.h"
@@ -77,6 +78,28 @@ QWidget* SetUpScene(
         version.Label5->setSelection(0, static_cast<int>(version.Label5->text().size()));
         return &version;
     }
+    if (scene.startsWith(QLatin1String("plot-"))) {
+        // The sample's loops: load against displacement, the converted drift
+        // angle against the load (the storey shear of the one-storey frame),
+        // and load and displacement against the elapsed time.
+        using quillon::PlotSeries;
+        using quillon::plot::PlotMode;
+        const PlotSeries load { PlotSeries::Source::Channel, 1 };
+        const PlotSeries displacement { PlotSeries::Source::Channel, 2 };
+        const PlotSeries elapsed { PlotSeries::Source::Channel, 20 };
+        const PlotSeries shear { PlotSeries::Source::Formula, 1 };
+        const PlotSeries drift { PlotSeries::Source::Formula, 3 };
+        PlotWindow& plot = *form.PlotForm;
+        form.N10Click();
+        plot.resize(1100, 680);
+        if (scene == QLatin1String("plot-xy"))
+            plot.Choose({ load }, PlotMode::XY, displacement);
+        else if (scene == QLatin1String("plot-drift"))
+            plot.Choose({ shear }, PlotMode::XY, drift);
+        else
+            plot.Choose({ load, displacement }, PlotMode::TimeSeries, elapsed);
+        return &plot;
+    }
     if (scene == QLatin1String("saved")) {
         for (int row = 0; row < std::min(4, form.StringGrid1->rowCount()); ++row) {
             form.StringGrid1->setCurrentCell(row, 0);
@@ -121,8 +144,13 @@ int main(int argc, char* argv[])
             return;
         static QTemporaryDir scratch;
         QWidget* pictured = SetUpScene(options.scene, form, version, seam, scratch);
-        // Taken once the grids have laid out what was just loaded.
-        QTimer::singleShot(200, &form, [pictured, options] {
+        // Taken once the grids have laid out what was just loaded, and the
+        // plot window has read what it draws.
+        auto* wait = new QTimer(&form);
+        QObject::connect(wait, &QTimer::timeout, &form, [wait, pictured, options] {
+            if (const auto* plot = qobject_cast<PlotWindow*>(pictured); plot && plot->Reading())
+                return;
+            wait->stop();
             // "screen": the whole screen, to show where the window stands on it.
             const QPixmap picture = options.scene == QLatin1String("screen")
                 ? pictured->screen()->grabWindow(0)
@@ -132,6 +160,7 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "quillon: cannot save %s\n", qPrintable(options.screenshot));
             QApplication::exit(saved ? 0 : 1);
         });
+        wait->start(200);
     });
     return application.exec();
 }

@@ -184,9 +184,10 @@ TEST_F(WindowTest, StartsWithNothingLoadedAndTheLaterCommandsDisabled)
 TEST_F(WindowTest, MenuHoldsItsEntriesInOrder)
 {
     const QList<QAction*> menus = form->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("ファイル(&F)"));
-    EXPECT_EQ(menus[1]->text(), QStringLiteral("ヘルプ(&H)"));
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("表示(&V)"));
+    EXPECT_EQ(menus[2]->text(), QStringLiteral("ヘルプ(&H)"));
     QStringList fileEntries;
     for (QAction* action : menus[0]->menu()->actions())
         fileEntries << action->objectName() + u'=' + action->text();
@@ -201,12 +202,16 @@ TEST_F(WindowTest, MenuHoldsItsEntriesInOrder)
         QAction* entry;
         const char* keys;
     } shortcuts[] = { { form->N1, "Ctrl+O" }, { form->N2, "Ctrl+S" }, { form->N7, "Ctrl+L" },
-        { form->N8, "Ctrl+Shift+S" }, { form->N3, "Ctrl+Q" }, { form->N6, "F1" } };
+        { form->N8, "Ctrl+Shift+S" }, { form->N3, "Ctrl+Q" }, { form->N6, "F1" }, { form->N10, "Ctrl+G" } };
     for (const auto& shortcut : shortcuts)
         EXPECT_EQ(shortcut.entry->shortcut(), QKeySequence(QString::fromLatin1(shortcut.keys)))
             << shortcut.entry->objectName().toStdString();
-    QStringList helpEntries;
+    QStringList viewEntries;
     for (QAction* action : menus[1]->menu()->actions())
+        viewEntries << action->objectName() + u'=' + action->text();
+    EXPECT_EQ(viewEntries, QStringList { QStringLiteral("N10=グラフ(&G)") });
+    QStringList helpEntries;
+    for (QAction* action : menus[2]->menu()->actions())
         helpEntries << action->objectName() + u'=' + action->text();
     EXPECT_EQ(helpEntries,
         QStringList({ QStringLiteral("N6=使い方(&H)"), QStringLiteral("N5=バージョン情報(&V)") }));

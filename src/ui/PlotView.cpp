@@ -1,0 +1,298 @@
+#include "PlotView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using quillon::plot::DataRect;
+using quillon::plot::PlotMode;
+
+namespace {
+
+// A drag shorter than this in one direction zooms only the other one: a
+// flat drag over a time series picks a stretch of rows at full height.
+constexpr int kLeastDrag = 4;
+// One notch of the wheel shows this part of the width and height.
+constexpr double kWheelStep = 0.8;
+// The readout names a point only when the pointer is this close to it.
+constexpr double kReadoutReach = 24;
+
+QString Value(double value)
+{
+    return QString::number(value, 'g', 7);
+}
+
+} // namespace
+
+PlotView::PlotView(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PlotView"));
+    setMouseTracking(true);
+    setMinimumSize(320, 240);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void PlotView::SetPicture(const quillon::plot::PlotPicture& picture)
+{
+    picture_ = picture;
+    Changed();
+    update();
+}
+
+DataRect PlotView::ShownRect() const
+{
+    return CurrentFrame().shown;
+}
+
+void PlotView::SetView(const std::optional<DataRect>& rect)
+{
+    picture_.view = rect;
+    Changed();
+    update();
+    emit ViewChanged();
+}
+
+QPointF PlotView::ToData(QPointF at) const
+{
+    const QRect area = CurrentFrame().area;
+    const DataRect shown = CurrentFrame().shown;
+    const double w = std::max(1, area.width());
+    const double h = std::max(1, area.height());
+    return { shown.xMin + (at.x() - area.left()) * (shown.xMax - shown.xMin) / w,
+        shown.yMax - (at.y() - area.top()) * (shown.yMax - shown.yMin) / h };
+}
+
+QPointF PlotView::ToWidget(QPointF data) const
+{
+    const QRect area = CurrentFrame().area;
+    const DataRect shown = CurrentFrame().shown;
+    const double xSpan = shown.xMax - shown.xMin;
+    const double ySpan = shown.yMax - shown.yMin;
+    return { area.left() + (xSpan > 0 ? (data.x() - shown.xMin) / xSpan * area.width() : 0.0),
+        area.top() + (ySpan > 0 ? (shown.yMax - data.y()) / ySpan * area.height() : 0.0) };
+}
+
+float PlotView::XOf(std::uint32_t row) const
+{
+    return picture_.x.empty() ? static_cast<float>(row + 1) : picture_.x[row];
+}
+
+void PlotView::ReducePoints()
+{
+    if (drawnValid_)
+        return;
+    const QRect area = CurrentFrame().area;
+    const DataRect shown = ShownRect();
+    const quillon::PlotViewport viewport { shown.xMin, shown.xMax, shown.yMin, shown.yMax,
+        std::max(1, area.width()), std::max(1, area.height()) };
+    drawn_.clear();
+    for (const quillon::plot::PlotCurve& curve : picture_.curves) {
+        if (picture_.mode == PlotMode::XY)
+            drawn_.push_back(
+                quillon::ReduceXY(picture_.x, curve.y, viewport, picture_.firstRow, picture_.endRow));
+        else
+            drawn_.push_back(
+                quillon::ReduceTimeSeries(picture_.x, curve.y, viewport, picture_.firstRow, picture_.endRow));
+    }
+    drawnValid_ = true;
+}
+
+QString PlotView::ReadoutAt(QPoint at)
+{
+    marked_.reset();
+    const QRect area = CurrentFrame().area;
+    if (picture_.curves.empty() || !area.contains(at)) {
+        update();
+        return {};
+    }
+    // The nearest of the points drawn: the reductions keep every point that
+    // shows apart from its neighbours, so none nearer on the screen is missed.
+    ReducePoints();
+    double best = kReadoutReach * kReadoutReach;
+    std::size_t bestCurve = 0;
+    std::uint32_t bestRow = quillon::kPlotBreak;
+    for (std::size_t c = 0; c < drawn_.size(); ++c) {
+        const std::span<const float> y = picture_.curves[c].y;
+        for (const std::uint32_t row : drawn_[c]) {
+            if (row == quillon::kPlotBreak || row >= y.size())
+                continue;
+            const QPointF point = ToWidget(QPointF(XOf(row), y[row]));
+            const double dx = point.x() - at.x();
+            const double dy = point.y() - at.y();
+            if (dx * dx + dy * dy < best) {
+                best = dx * dx + dy * dy;
+                bestCurve = c;
+                bestRow = row;
+            }
+        }
+    }
+    if (bestRow == quillon::kPlotBreak) {
+        update();
+        return {};
+    }
+    const float y = picture_.curves[bestCurve].y[bestRow];
+    marked_ = QPointF(XOf(bestRow), y);
+    update();
+    QString text = QStringLiteral("行 %1").arg(bestRow + 1);
+    if (!picture_.x.empty())
+        text += QStringLiteral("　%1 = %2").arg(picture_.xTitle, Value(picture_.x[bestRow]));
+    text += QStringLiteral("　%1 = %2").arg(picture_.curves[bestCurve].name, Value(y));
+    return text;
+}
+
+void PlotView::paintEvent(QPaintEvent*)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!paintedValid_ || painted_.size() != size() * ratio) {
+        painted_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        painted_.setDevicePixelRatio(ratio);
+        QPainter picture(&painted_);
+        quillon::plot::PaintPicture(picture, size(), picture_);
+        paintedValid_ = true;
+    }
+    QPainter painter(this);
+    painter.drawImage(0, 0, painted_);
+    if (marked_) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(ToWidget(*marked_), 4.0, 4.0);
+    }
+    if (drag_ == Drag::Zoom) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        painter.setBrush(QColor(0, 0, 128, 24));
+        painter.drawRect(QRect(pressAt_, dragAt_).normalized());
+    }
+}
+
+void PlotView::resizeEvent(QResizeEvent*)
+{
+    Changed();
+}
+
+void PlotView::Changed()
+{
+    frame_.reset();
+    drawnValid_ = false;
+    paintedValid_ = false;
+    marked_.reset();
+}
+
+const PlotView::Frame& PlotView::CurrentFrame() const
+{
+    if (!frame_ || frame_->size != size())
+        frame_ = Frame { size(), quillon::plot::PlotArea(picture_, size()),
+            quillon::plot::ShownView(picture_, size()) };
+    return *frame_;
+}
+
+void PlotView::wheelEvent(QWheelEvent* event)
+{
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0 || picture_.curves.empty())
+        return;
+    const double factor = std::pow(kWheelStep, notches);
+    const QPointF about = ToData(event->position());
+    const DataRect shown = ShownRect();
+    SetView(DataRect { about.x() - (about.x() - shown.xMin) * factor,
+        about.x() + (shown.xMax - about.x()) * factor, about.y() - (about.y() - shown.yMin) * factor,
+        about.y() + (shown.yMax - about.y()) * factor });
+    event->accept();
+}
+
+void PlotView::mousePressEvent(QMouseEvent* event)
+{
+    pressAt_ = dragAt_ = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        drag_ = Drag::Zoom;
+    } else if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) {
+        drag_ = Drag::Pan;
+        panFrom_ = ShownRect();
+    }
+}
+
+void PlotView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    switch (drag_) {
+    case Drag::None:
+        emit Readout(ReadoutAt(at));
+        break;
+    case Drag::Zoom:
+        dragAt_ = at;
+        update();
+        break;
+    case Drag::Pan: {
+        const QRect area = CurrentFrame().area;
+        const double dx
+            = (at.x() - pressAt_.x()) * (panFrom_.xMax - panFrom_.xMin) / std::max(1, area.width());
+        const double dy
+            = (at.y() - pressAt_.y()) * (panFrom_.yMax - panFrom_.yMin) / std::max(1, area.height());
+        SetView(DataRect { panFrom_.xMin - dx, panFrom_.xMax - dx, panFrom_.yMin + dy, panFrom_.yMax + dy });
+        break;
+    }
+    }
+}
+
+void PlotView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const Drag ended = drag_;
+    drag_ = Drag::None;
+    if (ended != Drag::Zoom) {
+        update();
+        return;
+    }
+    dragAt_ = event->position().toPoint();
+    const int width = std::abs(dragAt_.x() - pressAt_.x());
+    const int height = std::abs(dragAt_.y() - pressAt_.y());
+    if ((width < kLeastDrag && height < kLeastDrag) || picture_.curves.empty()) {
+        update();
+        return;
+    }
+    const QPointF a = ToData(pressAt_);
+    const QPointF b = ToData(dragAt_);
+    DataRect rect = ShownRect();
+    if (width >= kLeastDrag) {
+        rect.xMin = std::min(a.x(), b.x());
+        rect.xMax = std::max(a.x(), b.x());
+    }
+    if (height >= kLeastDrag) {
+        rect.yMin = std::min(a.y(), b.y());
+        rect.yMax = std::max(a.y(), b.y());
+    }
+    if (picture_.equalAspect && picture_.mode == PlotMode::XY) {
+        // A unit stays as long on both axes: the rectangle grows in the
+        // direction it is narrow in, about its centre.
+        const QRect area = CurrentFrame().area;
+        const double perPixel = std::max((rect.xMax - rect.xMin) / std::max(1, area.width()),
+            (rect.yMax - rect.yMin) / std::max(1, area.height()));
+        const double cx = (rect.xMin + rect.xMax) / 2;
+        const double cy = (rect.yMin + rect.yMax) / 2;
+        rect = DataRect { cx - perPixel * area.width() / 2, cx + perPixel * area.width() / 2,
+            cy - perPixel * area.height() / 2, cy + perPixel * area.height() / 2 };
+    }
+    SetView(rect);
+}
+
+void PlotView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        drag_ = Drag::None;
+        SetView(std::nullopt);
+    }
+}
+
+void PlotView::leaveEvent(QEvent*)
+{
+    if (marked_) {
+        marked_.reset();
+        update();
+    }
+    emit Readout(QString());
+}

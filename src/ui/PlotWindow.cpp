@@ -1,0 +1,793 @@
+#include "PlotWindow.h"
+
+#include "Cp932Text.h"
+#include "FilePaths.h"
+#include "OutputName.h"
+#include "PlotView.h"
+#include "Seam.h"
+#include "UserSettings.h"
+#include "WindowLook.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+using quillon::PlotSeries;
+using quillon::plot::PlotMode;
+using quillon::ui::FromCp932;
+using quillon::ui::ToPath;
+namespace look = quillon::ui::look;
+
+namespace {
+
+const QString kPictureFilter = QStringLiteral("PNG画像(*.png);;SVG画像(*.svg)");
+const QString kRowNumber = QStringLiteral("行番号");
+
+// What the readout line says while there is no point to name.
+const QString kOpenFirst = QStringLiteral("データファイルを開いてください");
+const QString kCheckSeries = QStringLiteral("表示する系列をチェックしてください");
+const QString kChooseX = QStringLiteral("X軸の系列を選んでください");
+const QString kMouseHint
+    = QStringLiteral("ホイール：拡大・縮小　左ドラッグ：範囲を拡大　右ドラッグ：移動　ダブルクリック：全体");
+const QString kReading = QStringLiteral("読み込んでいます…");
+const QString kReadCancelled = QStringLiteral("読み込みを取り消しました");
+
+constexpr int kProgressSteps = 1000;
+
+// A series in the x list's item data: a channel by its number, a formula
+// row by its number negated; 0 is the row number.
+int Code(const PlotSeries& series)
+{
+    return series.source == PlotSeries::Source::Channel ? series.number : -series.number;
+}
+
+PlotSeries FromCode(int code)
+{
+    return code > 0 ? PlotSeries { PlotSeries::Source::Channel, code }
+                    : PlotSeries { PlotSeries::Source::Formula, -code };
+}
+
+bool Contains(const std::vector<PlotSeries>& list, const PlotSeries& series)
+{
+    return std::find(list.begin(), list.end(), series) != list.end();
+}
+
+QString WithUnit(const QString& name, const QString& unit)
+{
+    return unit.isEmpty() ? name : QStringLiteral("%1 [%2]").arg(name, unit);
+}
+
+} // namespace
+
+// A read in the worker thread. It holds its own copies of what it reads, so
+// the window may change them meanwhile; the window takes the result only
+// from a job it did not cancel.
+struct PlotWindow::ReadJob {
+    std::uint64_t number = 0;
+    std::filesystem::path source;
+    int channelCount = 0;
+    quillon::FormulaTable formulas;
+    std::vector<PlotSeries> series;
+    std::atomic<bool> cancelled { false };
+    quillon::ExportResult result;
+    quillon::PlotColumns columns;
+};
+
+PlotWindow::PlotWindow(quillon::ui::Seam& seam, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , seam_(seam)
+{
+    setObjectName(QStringLiteral("PlotWindow"));
+    setWindowTitle(QStringLiteral("グラフ"));
+    // Closing only hides the window, and it never keeps the program running.
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    look::SetUpGround(*this, look::kNavy);
+    BuildControls();
+    resize(1000, 640);
+    ListSeries({});
+    ShowPicture(false);
+}
+
+PlotWindow::~PlotWindow()
+{
+    // The worker posts its result to this window: it must have stopped
+    // before the window goes.
+    if (job_)
+        job_->cancelled = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void PlotWindow::BuildControls()
+{
+    auto* seriesLabel = new QLabel(QStringLiteral("系列"), this);
+    SeriesList = new QListWidget(this);
+    SeriesList->setObjectName(QStringLiteral("SeriesList"));
+    QPalette listColours = SeriesList->palette();
+    listColours.setColor(QPalette::Base, Qt::white);
+    SeriesList->setPalette(listColours);
+    connect(SeriesList, &QListWidget::itemChanged, this, [this] {
+        if (!listing_)
+            ChoiceChanged();
+    });
+
+    TimeMode = new QRadioButton(QStringLiteral("時系列"), this);
+    TimeMode->setObjectName(QStringLiteral("TimeMode"));
+    XYMode = new QRadioButton(QStringLiteral("X-Y"), this);
+    XYMode->setObjectName(QStringLiteral("XYMode"));
+    TimeMode->setChecked(true);
+    auto* modes = new QButtonGroup(this);
+    modes->addButton(TimeMode);
+    modes->addButton(XYMode);
+    connect(XYMode, &QRadioButton::toggled, this, [this] { ModeChanged(); });
+
+    auto* xLabel = new QLabel(QStringLiteral("X軸"), this);
+    XCombo = new QComboBox(this);
+    XCombo->setObjectName(QStringLiteral("XCombo"));
+    connect(XCombo, &QComboBox::currentIndexChanged, this, [this] {
+        if (listing_)
+            return;
+        (XYMode->isChecked() ? xyX_ : timeX_) = ChosenX();
+        ShowPicture(false);
+        ChoiceChanged();
+    });
+
+    auto* rangeBox = new QGroupBox(QStringLiteral("X-Y の行範囲"), this);
+    FirstRowBox = new QSpinBox(rangeBox);
+    FirstRowBox->setObjectName(QStringLiteral("FirstRowBox"));
+    LastRowBox = new QSpinBox(rangeBox);
+    LastRowBox->setObjectName(QStringLiteral("LastRowBox"));
+    for (QSpinBox* box : { FirstRowBox, LastRowBox }) {
+        box->setRange(0, 0);
+        box->setKeyboardTracking(false);
+        connect(box, &QSpinBox::valueChanged, this, [this] {
+            if (!listing_)
+                ShowPicture(true);
+        });
+    }
+    RangeFromTimeButton = new QPushButton(QStringLiteral("時系列の表示範囲"), rangeBox);
+    RangeFromTimeButton->setObjectName(QStringLiteral("RangeFromTimeButton"));
+    RangeFromTimeButton->setToolTip(QStringLiteral("時系列グラフで拡大している行を X-Y に描きます"));
+    connect(RangeFromTimeButton, &QPushButton::clicked, this, &PlotWindow::RangeFromTimeClick);
+    AllRowsButton = new QPushButton(QStringLiteral("全行"), rangeBox);
+    AllRowsButton->setObjectName(QStringLiteral("AllRowsButton"));
+    connect(AllRowsButton, &QPushButton::clicked, this, &PlotWindow::AllRowsClick);
+    auto* rangeLayout = new QGridLayout(rangeBox);
+    rangeLayout->addWidget(new QLabel(QStringLiteral("開始行"), rangeBox), 0, 0);
+    rangeLayout->addWidget(FirstRowBox, 0, 1);
+    rangeLayout->addWidget(new QLabel(QStringLiteral("終了行"), rangeBox), 1, 0);
+    rangeLayout->addWidget(LastRowBox, 1, 1);
+    rangeLayout->addWidget(RangeFromTimeButton, 2, 0);
+    rangeLayout->addWidget(AllRowsButton, 2, 1);
+
+    EqualAspectBox = new QCheckBox(QStringLiteral("X-Y の縦横を等倍にする"), this);
+    EqualAspectBox->setObjectName(QStringLiteral("EqualAspectBox"));
+    connect(EqualAspectBox, &QCheckBox::toggled, this, [this] { ShowPicture(false); });
+
+    auto* pictureBox = new QGroupBox(QStringLiteral("画像の大きさ（0：表示と同じ）"), this);
+    WidthBox = new QSpinBox(pictureBox);
+    WidthBox->setObjectName(QStringLiteral("WidthBox"));
+    HeightBox = new QSpinBox(pictureBox);
+    HeightBox->setObjectName(QStringLiteral("HeightBox"));
+    for (QSpinBox* box : { WidthBox, HeightBox }) {
+        box->setRange(0, 10000);
+        box->setSuffix(QStringLiteral(" px"));
+        box->setSpecialValueText(QStringLiteral("表示と同じ"));
+    }
+    SaveButton = new QPushButton(QStringLiteral("画像保存..."), pictureBox);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    SaveButton->setToolTip(QStringLiteral("グラフを PNG または SVG で保存 (Ctrl+S)"));
+    connect(SaveButton, &QPushButton::clicked, this, &PlotWindow::SaveButtonClick);
+    CopyButton = new QPushButton(QStringLiteral("コピー"), pictureBox);
+    CopyButton->setObjectName(QStringLiteral("CopyButton"));
+    CopyButton->setToolTip(QStringLiteral("グラフをクリップボードへコピー (Ctrl+C)"));
+    connect(CopyButton, &QPushButton::clicked, this, &PlotWindow::CopyButtonClick);
+    auto* pictureLayout = new QGridLayout(pictureBox);
+    pictureLayout->addWidget(new QLabel(QStringLiteral("幅"), pictureBox), 0, 0);
+    pictureLayout->addWidget(WidthBox, 0, 1);
+    pictureLayout->addWidget(new QLabel(QStringLiteral("高さ"), pictureBox), 1, 0);
+    pictureLayout->addWidget(HeightBox, 1, 1);
+    pictureLayout->addWidget(SaveButton, 2, 0);
+    pictureLayout->addWidget(CopyButton, 2, 1);
+
+    // The window's own shortcuts, as the main window's menu shows its own.
+    auto* save = new QAction(this);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    save->setShortcutContext(Qt::WindowShortcut);
+    connect(save, &QAction::triggered, this, &PlotWindow::SaveButtonClick);
+    auto* copy = new QAction(this);
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    copy->setShortcutContext(Qt::WindowShortcut);
+    connect(copy, &QAction::triggered, this, &PlotWindow::CopyButtonClick);
+    addAction(save);
+    addAction(copy);
+
+    View = new PlotView(this);
+    connect(View, &PlotView::Readout, this, [this](const QString& text) {
+        if (!Reading())
+            ReadoutLabel->setText(text.isEmpty() ? kMouseHint : text);
+    });
+    connect(View, &PlotView::ViewChanged, this, [this] {
+        (XYMode->isChecked() ? xyView_ : timeView_) = View->Picture().view;
+        RangeFromTimeButton->setEnabled(timeView_.has_value() && rows_ > 0);
+    });
+
+    ReadoutLabel = new QLabel(this);
+    ReadoutLabel->setObjectName(QStringLiteral("ReadoutLabel"));
+    ReadoutLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ReadProgress = new QProgressBar(this);
+    ReadProgress->setObjectName(QStringLiteral("ReadProgress"));
+    ReadProgress->setRange(0, kProgressSteps);
+    ReadProgress->setMaximumWidth(200);
+    CancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    connect(CancelButton, &QPushButton::clicked, this, &PlotWindow::CancelButtonClick);
+    ReadProgress->hide();
+    CancelButton->hide();
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(seriesLabel);
+    side->addWidget(SeriesList, 1);
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addWidget(TimeMode);
+    modeRow->addWidget(XYMode);
+    side->addLayout(modeRow);
+    auto* xRow = new QHBoxLayout;
+    xRow->addWidget(xLabel);
+    xRow->addWidget(XCombo, 1);
+    side->addLayout(xRow);
+    side->addWidget(rangeBox);
+    side->addWidget(EqualAspectBox);
+    side->addWidget(pictureBox);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(ReadoutLabel, 1);
+    bottom->addWidget(ReadProgress);
+    bottom->addWidget(CancelButton);
+    auto* main = new QVBoxLayout;
+    main->addWidget(View, 1);
+    main->addLayout(bottom);
+
+    auto* whole = new QHBoxLayout(this);
+    auto* sideWidget = new QWidget(this);
+    sideWidget->setLayout(side);
+    sideWidget->setFixedWidth(280);
+    whole->addWidget(sideWidget);
+    whole->addLayout(main, 1);
+}
+
+// ---- What the window lists ---------------------------------------------------
+
+QString PlotWindow::SeriesUnit(const PlotSeries& series) const
+{
+    const auto index = static_cast<std::size_t>(series.number - 1);
+    if (series.source == PlotSeries::Source::Channel)
+        return index < channels_.ChannelUnit.size() ? FromCp932(channels_.ChannelUnit[index]).trimmed()
+                                                    : QString();
+    return index < formulas_.size() ? FromCp932(formulas_[index].FormulaUnit).trimmed() : QString();
+}
+
+QString PlotWindow::SeriesName(const PlotSeries& series) const
+{
+    const auto index = static_cast<std::size_t>(series.number - 1);
+    QString name;
+    if (series.source == PlotSeries::Source::Channel) {
+        if (index < channels_.PointName.size())
+            name = FromCp932(channels_.PointName[index]).trimmed();
+        // A channel without a name is known by its label's form, "5CH".
+        if (name.isEmpty())
+            name = QStringLiteral("%1CH").arg(series.number);
+    } else {
+        if (index < formulas_.size())
+            name = FromCp932(formulas_[index].FormulaName).trimmed();
+        if (name.isEmpty())
+            name = QStringLiteral("F%1").arg(series.number);
+    }
+    return WithUnit(name, SeriesUnit(series));
+}
+
+void PlotWindow::ListSeries(const std::vector<PlotSeries>& keep)
+{
+    listing_ = true;
+    SeriesList->clear();
+    const auto add = [this, &keep](const PlotSeries& series, const QString& prefix) {
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1%2: %3").arg(prefix).arg(series.number).arg(SeriesName(series)));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Contains(keep, series) ? Qt::Checked : Qt::Unchecked);
+        item->setData(Qt::UserRole, Code(series));
+        SeriesList->addItem(item);
+    };
+    for (int channel = 1; channel <= channels_.DataChannelCount; ++channel)
+        add(PlotSeries { PlotSeries::Source::Channel, channel }, QString());
+    for (int row = 1; row <= static_cast<int>(formulas_.size()); ++row)
+        add(PlotSeries { PlotSeries::Source::Formula, row }, QStringLiteral("F"));
+    listing_ = false;
+    FillXCombo();
+}
+
+void PlotWindow::FillXCombo()
+{
+    const bool xy = XYMode->isChecked();
+    std::optional<PlotSeries>& wanted = xy ? xyX_ : timeX_;
+    listing_ = true;
+    XCombo->clear();
+    if (!xy)
+        XCombo->addItem(kRowNumber, 0);
+    for (int i = 0; i < SeriesList->count(); ++i) {
+        const QListWidgetItem* item = SeriesList->item(i);
+        XCombo->addItem(item->text(), item->data(Qt::UserRole));
+    }
+    // An x the lists no longer have is forgotten; X-Y starts against the
+    // first series not drawn as a curve (the displacement beside a load).
+    int index = wanted ? XCombo->findData(Code(*wanted)) : -1;
+    if (index < 0 && xy) {
+        const std::vector<PlotSeries> checked = Checked();
+        for (int i = 0; i < XCombo->count() && index < 0; ++i)
+            if (!Contains(checked, FromCode(XCombo->itemData(i).toInt())))
+                index = i;
+    }
+    if (index < 0)
+        index = XCombo->count() > 0 ? 0 : -1;
+    XCombo->setCurrentIndex(index);
+    wanted = ChosenX();
+    listing_ = false;
+}
+
+std::vector<PlotSeries> PlotWindow::Checked() const
+{
+    std::vector<PlotSeries> checked;
+    for (int i = 0; i < SeriesList->count(); ++i) {
+        const QListWidgetItem* item = SeriesList->item(i);
+        if (item->checkState() == Qt::Checked)
+            checked.push_back(FromCode(item->data(Qt::UserRole).toInt()));
+    }
+    return checked;
+}
+
+std::optional<PlotSeries> PlotWindow::ChosenX() const
+{
+    if (XCombo->currentIndex() < 0)
+        return std::nullopt;
+    const int code = XCombo->currentData().toInt();
+    if (code == 0)
+        return std::nullopt;
+    return FromCode(code);
+}
+
+const std::vector<float>* PlotWindow::ValuesOf(const PlotSeries& series) const
+{
+    for (const Column& column : columns_)
+        if (column.series == series)
+            return &column.values;
+    return nullptr;
+}
+
+// ---- Following the main window -----------------------------------------------
+
+void PlotWindow::SetDataFile(const std::filesystem::path& path, const quillon::ChannelTable& channels)
+{
+    CancelRead();
+    const std::vector<PlotSeries> keep = Checked();
+    source_ = path;
+    channels_ = channels;
+    DropValues(false);
+    timeView_.reset();
+    xyView_.reset();
+    ListSeries(keep);
+    ShowPicture(false);
+    ChoiceChanged();
+}
+
+void PlotWindow::SetFormulas(const quillon::FormulaTable& formulas)
+{
+    CancelRead();
+    const std::vector<PlotSeries> keep = Checked();
+    formulas_ = formulas;
+    // Values of the channels stay: they come from the same file.
+    DropValues(true);
+    ListSeries(keep);
+    ShowPicture(false);
+    ChoiceChanged();
+}
+
+void PlotWindow::DropValues(bool formulasOnly)
+{
+    std::erase_if(columns_, [formulasOnly](const Column& column) {
+        return !formulasOnly || column.series.source == PlotSeries::Source::Formula;
+    });
+    if (!formulasOnly) {
+        rows_ = 0;
+        rowsKnown_ = false;
+        ShowRowCount();
+    }
+}
+
+void PlotWindow::ShowModeless(const std::vector<bool>& marks)
+{
+    if (Checked().empty()) {
+        listing_ = true;
+        for (int i = 0; i < SeriesList->count(); ++i) {
+            QListWidgetItem* item = SeriesList->item(i);
+            const PlotSeries series = FromCode(item->data(Qt::UserRole).toInt());
+            const auto index = static_cast<std::size_t>(series.number - 1);
+            if (series.source == PlotSeries::Source::Channel && index < marks.size() && marks[index])
+                item->setCheckState(Qt::Checked);
+        }
+        listing_ = false;
+        if (XYMode->isChecked() && !xyX_)
+            FillXCombo();
+    }
+    look::ShowInFront(*this);
+    ChoiceChanged();
+}
+
+void PlotWindow::Choose(
+    const std::vector<PlotSeries>& curves, PlotMode mode, const std::optional<PlotSeries>& x)
+{
+    listing_ = true;
+    for (int i = 0; i < SeriesList->count(); ++i) {
+        QListWidgetItem* item = SeriesList->item(i);
+        item->setCheckState(
+            Contains(curves, FromCode(item->data(Qt::UserRole).toInt())) ? Qt::Checked : Qt::Unchecked);
+    }
+    (mode == PlotMode::XY ? xyX_ : timeX_) = x;
+    listing_ = false;
+    if (mode == PlotMode::XY)
+        XYMode->setChecked(true);
+    else
+        TimeMode->setChecked(true);
+    FillXCombo();
+    ShowPicture(false);
+    ChoiceChanged();
+}
+
+void PlotWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ChoiceChanged();
+}
+
+void PlotWindow::hideEvent(QHideEvent* event)
+{
+    // A closed window reads nothing: it would only cost the main window's
+    // user time and memory. What is missing is read when it shows again. A
+    // window minimised (by itself or with the main window) reads on.
+    if (!event->spontaneous()) {
+        CancelRead();
+        readWanted_ = false;
+    }
+    QWidget::hideEvent(event);
+}
+
+// ---- Reading -------------------------------------------------------------------
+
+void PlotWindow::ChoiceChanged()
+{
+    std::vector<PlotSeries> needed = Checked();
+    if (const std::optional<PlotSeries> x = ChosenX(); x && !Contains(needed, *x))
+        needed.push_back(*x);
+    std::vector<PlotSeries> missing;
+    for (const PlotSeries& series : needed)
+        if (!ValuesOf(series))
+            missing.push_back(series);
+    if (missing.empty() || source_.empty() || !isVisible()) {
+        ShowPicture(true);
+        return;
+    }
+    if (Reading()) {
+        readWanted_ = true;
+        return;
+    }
+    // Values no longer chosen (nor an x of either mode) are let go before
+    // more are read, so that checking series one after another costs the
+    // memory of those drawn, not of all ever drawn.
+    std::erase_if(columns_, [this, &needed](const Column& column) {
+        return !Contains(needed, column.series) && column.series != timeX_ && column.series != xyX_;
+    });
+    ShowPicture(true);
+    StartRead(std::move(missing));
+}
+
+void PlotWindow::StartRead(std::vector<PlotSeries> series)
+{
+    auto job = std::make_shared<ReadJob>();
+    job->number = ++jobNumber_;
+    job->source = source_;
+    job->channelCount = channels_.DataChannelCount;
+    job->formulas = formulas_;
+    job->series = std::move(series);
+    job_ = job;
+    readWanted_ = false;
+
+    ReadProgress->setValue(0);
+    ReadProgress->show();
+    CancelButton->show();
+    ReadoutLabel->setText(kReading);
+
+    // The worker reports to the window through queued calls; the window
+    // outlives it (its destructor waits for it).
+    worker_ = std::thread([this, job] {
+        int shown = -1;
+        const quillon::Progress progress = [this, job, &shown](std::uint64_t done, std::uint64_t total) {
+            if (total > 0) {
+                const int value = static_cast<int>(std::min(done, total) * kProgressSteps / total);
+                if (value != shown) {
+                    shown = value;
+                    QMetaObject::invokeMethod(
+                        this, [this, value] { ReadProgress->setValue(value); }, Qt::QueuedConnection);
+                }
+            }
+            return !job->cancelled.load();
+        };
+        const bool formulas = std::any_of(job->series.begin(), job->series.end(),
+            [](const PlotSeries& s) { return s.source == PlotSeries::Source::Formula; });
+        job->result = quillon::ReadPlotColumns(job->source, job->channelCount,
+            formulas ? &job->formulas : nullptr, job->series, job->columns, progress);
+        QMetaObject::invokeMethod(
+            this, [this, job] { ReadDone(job->number); }, Qt::QueuedConnection);
+    });
+}
+
+void PlotWindow::CancelRead()
+{
+    if (job_)
+        job_->cancelled = true;
+}
+
+void PlotWindow::CancelButtonClick()
+{
+    CancelRead();
+    readWanted_ = false;
+}
+
+void PlotWindow::ReadDone(std::uint64_t number)
+{
+    if (!job_ || job_->number != number)
+        return;
+    worker_.join();
+    const std::shared_ptr<ReadJob> job = std::move(job_);
+    ReadProgress->hide();
+    CancelButton->hide();
+    QString note;
+
+    if (job->cancelled) {
+        // Cancelled by the user, by closing the window or by another file:
+        // the values, if any, may belong to a file no longer loaded.
+        if (!readWanted_)
+            note = kReadCancelled;
+    } else {
+        switch (job->result.status) {
+        case quillon::ExportStatus::Done:
+            if (!rowsKnown_ || job->columns.Rows() != rows_) {
+                // Another length than the values held: the file changed on
+                // the disk since. Only the new values are of the file as it is.
+                columns_.clear();
+                rows_ = job->columns.Rows();
+                rowsKnown_ = true;
+                ShowRowCount();
+                readWanted_ = true;
+            }
+            for (std::size_t i = 0; i < job->columns.series.size(); ++i)
+                columns_.push_back(Column { job->columns.series[i], std::move(job->columns.values[i]) });
+            break;
+        case quillon::ExportStatus::Refused:
+            readWanted_ = false;
+            if (job->result.message)
+                seam_.Warning(this, QString::fromStdString(job->result.message->title),
+                    QString::fromStdString(job->result.message->text));
+            // The series that cannot be read are unchecked, so that the next
+            // change does not ask for them again.
+            listing_ = true;
+            for (int i = 0; i < SeriesList->count(); ++i) {
+                QListWidgetItem* item = SeriesList->item(i);
+                if (Contains(job->series, FromCode(item->data(Qt::UserRole).toInt())))
+                    item->setCheckState(Qt::Unchecked);
+            }
+            listing_ = false;
+            break;
+        case quillon::ExportStatus::Cancelled:
+            note = kReadCancelled;
+            break;
+        }
+    }
+    ShowPicture(true);
+    if (!note.isEmpty())
+        ReadoutLabel->setText(note);
+    emit ReadFinished();
+    if (readWanted_)
+        ChoiceChanged();
+}
+
+// ---- The picture -----------------------------------------------------------------
+
+void PlotWindow::ShowRowCount()
+{
+    listing_ = true;
+    const int rows = static_cast<int>(std::min<std::size_t>(rows_, std::numeric_limits<int>::max()));
+    FirstRowBox->setRange(rows > 0 ? 1 : 0, rows);
+    LastRowBox->setRange(rows > 0 ? 1 : 0, rows);
+    FirstRowBox->setValue(rows > 0 ? 1 : 0);
+    LastRowBox->setValue(rows);
+    listing_ = false;
+}
+
+void PlotWindow::ModeChanged()
+{
+    // Each mode comes back as it was left, zoomed or not.
+    FillXCombo();
+    ShowPicture(true);
+    ChoiceChanged();
+}
+
+void PlotWindow::ShowPicture(bool keepView)
+{
+    const bool xy = XYMode->isChecked();
+    quillon::plot::PlotPicture picture;
+    picture.mode = xy ? PlotMode::XY : PlotMode::TimeSeries;
+    const std::optional<PlotSeries> x = ChosenX();
+    const std::vector<float>* xValues = x ? ValuesOf(*x) : nullptr;
+    picture.xTitle = x ? SeriesName(*x) : kRowNumber;
+    if (xValues)
+        picture.x = *xValues;
+
+    QStringList units;
+    const bool xReady = xy ? xValues != nullptr : (!x || xValues);
+    if (xReady) {
+        for (const PlotSeries& series : Checked()) {
+            if (x && series == *x)
+                continue;
+            if (const std::vector<float>* values = ValuesOf(series)) {
+                picture.curves.push_back({ SeriesName(series), *values });
+                const QString unit = SeriesUnit(series);
+                if (!unit.isEmpty() && !units.contains(unit))
+                    units.append(unit);
+            }
+        }
+    }
+    if (picture.curves.size() == 1)
+        picture.yTitle = picture.curves.front().name;
+    else if (!units.isEmpty())
+        picture.yTitle = QStringLiteral("[%1]").arg(units.join(QStringLiteral("、")));
+
+    if (xy) {
+        picture.equalAspect = EqualAspectBox->isChecked();
+        if (rows_ > 0 && FirstRowBox->value() > 0) {
+            picture.firstRow = static_cast<std::size_t>(FirstRowBox->value() - 1);
+            picture.endRow = static_cast<std::size_t>(std::max(LastRowBox->value(), FirstRowBox->value()));
+        }
+    }
+    picture.view = keepView ? (xy ? xyView_ : timeView_) : std::nullopt;
+    if (!keepView)
+        (xy ? xyView_ : timeView_).reset();
+    View->SetPicture(picture);
+
+    const bool drawn = !picture.curves.empty();
+    SaveButton->setEnabled(drawn);
+    CopyButton->setEnabled(drawn);
+    EqualAspectBox->setEnabled(xy);
+    for (QWidget* control : std::initializer_list<QWidget*> { FirstRowBox, LastRowBox, AllRowsButton })
+        control->setEnabled(xy && rows_ > 0);
+    RangeFromTimeButton->setEnabled(xy && rows_ > 0 && timeView_.has_value());
+    if (!Reading()) {
+        if (source_.empty())
+            ReadoutLabel->setText(kOpenFirst);
+        else if (Checked().empty())
+            ReadoutLabel->setText(kCheckSeries);
+        else if (xy && !x)
+            ReadoutLabel->setText(kChooseX);
+        else
+            ReadoutLabel->setText(kMouseHint);
+    }
+}
+
+void PlotWindow::RangeFromTimeClick()
+{
+    if (!timeView_ || rows_ == 0)
+        return;
+    // The rows whose x the zoomed time plot shows: by number, or, against a
+    // channel such as the elapsed time, the first and last row in its range.
+    std::size_t first = 0;
+    std::size_t last = 0;
+    const std::vector<float>* x = timeX_ ? ValuesOf(*timeX_) : nullptr;
+    if (timeX_ && !x)
+        return;
+    bool found = false;
+    for (std::size_t row = 0; row < rows_; ++row) {
+        const double value = x ? (*x)[row] : static_cast<double>(row + 1);
+        if (value >= timeView_->xMin && value <= timeView_->xMax) {
+            if (!found)
+                first = row;
+            last = row;
+            found = true;
+        }
+    }
+    if (!found)
+        return;
+    listing_ = true;
+    FirstRowBox->setValue(static_cast<int>(first + 1));
+    LastRowBox->setValue(static_cast<int>(last + 1));
+    listing_ = false;
+    xyView_.reset();
+    ShowPicture(false);
+}
+
+void PlotWindow::AllRowsClick()
+{
+    ShowRowCount();
+    ShowPicture(false);
+}
+
+// ---- Saving and copying ------------------------------------------------------------
+
+QSize PlotWindow::PictureSize() const
+{
+    return QSize(WidthBox->value() > 0 ? WidthBox->value() : View->width(),
+        HeightBox->value() > 0 ? HeightBox->value() : View->height());
+}
+
+void PlotWindow::SaveButtonClick()
+{
+    if (View->Picture().curves.empty())
+        return;
+    quillon::ui::UserSettings settings;
+    const QString chosen = seam_.SaveFileName(this,
+        quillon::ui::FileDialogRequest {
+            QString(), kPictureFilter, true, settings.Folder(quillon::ui::FileFolder::Output) });
+    if (chosen.isEmpty())
+        return;
+    settings.RememberFolder(quillon::ui::FileFolder::Output, chosen);
+    QString name = QFileInfo(chosen).absoluteFilePath();
+    // The kind is taken from the extension; a name without one of ours
+    // becomes a PNG, and the dialog did not ask about that longer name.
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix != QLatin1String("png") && suffix != QLatin1String("svg")) {
+        name += QStringLiteral(".png");
+        if (QFileInfo::exists(name)
+            && !seam_.Question(this, QStringLiteral("保存の確認"),
+                QStringLiteral("%1 は既に存在します。\n置き換えますか？").arg(QFileInfo(name).fileName())))
+            return;
+    }
+    const std::filesystem::path path = ToPath(name);
+    if (!source_.empty() && quillon::NamesSourceFile(path, source_)) {
+        const quillon::Message message = quillon::messages::SourceOverwrite();
+        seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
+        return;
+    }
+    // SavePicture writes a complete new file before it takes the old one's
+    // place: a failed save leaves the old picture as it was.
+    const bool saved = quillon::plot::SavePicture(View->Picture(), PictureSize(), name);
+    if (!saved) {
+        const quillon::Message message = quillon::messages::OutputWriteFailed(path);
+        seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
+        return;
+    }
+    ReadoutLabel->setText(QStringLiteral("%1 を保存しました").arg(quillon::ui::ShownPath(name)));
+}
+
+void PlotWindow::CopyButtonClick()
+{
+    if (View->Picture().curves.empty())
+        return;
+    QGuiApplication::clipboard()->setImage(quillon::plot::RenderImage(View->Picture(), PictureSize()));
+    ReadoutLabel->setText(QStringLiteral("グラフをクリップボードにコピーしました"));
+}

@@ -1,0 +1,584 @@
+// The plot window as a user drives it: choosing series, switching between
+// time series and X-Y, zooming and panning with the mouse, the readout,
+// saving and copying the picture, following the main window's files, and
+// reads that are cancelled. The values drawn must be the values of the file.
+#include "PlotWindow.h"
+#include "PlotView.h"
+#include "WindowTest.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <functional>
+
+namespace quillon::ui::test {
+namespace {
+
+using quillon::plot::DataRect;
+using quillon::plot::PlotMode;
+
+// A load test of `rows` rows: elapsed time, load and displacement, values a
+// float holds exactly, so that what is drawn can be compared with ==.
+struct LoadTest {
+    std::vector<float> time, load, displacement;
+
+    explicit LoadTest(int rows, int cycleRows = 40)
+    {
+        for (int i = 0; i < rows; ++i) {
+            time.push_back(0.5f * static_cast<float>(i));
+            // A triangle wave: loops of load against displacement.
+            const int phase = i % cycleRows;
+            const int quarter = cycleRows / 4;
+            const int level = phase < quarter ? phase
+                : phase < 3 * quarter         ? 2 * quarter - phase
+                                              : phase - 4 * quarter;
+            displacement.push_back(0.25f * static_cast<float>(level * (1 + i / cycleRows)));
+            load.push_back(1.5f * static_cast<float>(level) + 0.125f * static_cast<float>(i % 3));
+        }
+    }
+
+    std::string Bytes() const
+    {
+        std::string bytes
+            = "1CH,2CH,3CH\r\n" + Sjis("経過時間,載荷点荷重,載荷点変位") + "\r\n,,\r\ns,kN,mm\r\n";
+        for (std::size_t i = 0; i < time.size(); ++i)
+            bytes += QStringLiteral("%1,%2,%3\r\n")
+                         .arg(time[i], 0, 'f', 3)
+                         .arg(load[i], 0, 'f', 3)
+                         .arg(displacement[i], 0, 'f', 3)
+                         .toStdString();
+        return bytes;
+    }
+};
+
+std::vector<float> Values(std::span<const float> span)
+{
+    return { span.begin(), span.end() };
+}
+
+class PlotWindowTest : public WindowTest {
+protected:
+    PlotWindow& Plot() { return *form->PlotForm; }
+    PlotView& View() { return *form->PlotForm->View; }
+    const quillon::plot::PlotPicture& Picture() { return View().Picture(); }
+
+    std::filesystem::path Write(const char* name, const std::string& bytes)
+    {
+        const std::filesystem::path path = dir / name;
+        WriteFileBytes(path, bytes);
+        return path;
+    }
+
+    // Opens a data file in the main window, as the user does.
+    void OpenData(const std::filesystem::path& path)
+    {
+        Open(path);
+        ASSERT_TRUE(seam.warnings.empty()) << seam.warnings.front().text.toStdString();
+    }
+
+    // Waits until no read is running and none is waiting to start.
+    void WaitForReads()
+    {
+        for (int i = 0; i < 500 && Plot().Reading(); ++i) {
+            QSignalSpy finished(&Plot(), &PlotWindow::ReadFinished);
+            finished.wait(20);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(Plot().Reading());
+    }
+
+    // Checks or unchecks the list entry of a series ("2: ..." or "F1: ...").
+    void Check(const QString& prefix, bool checked = true)
+    {
+        for (int i = 0; i < Plot().SeriesList->count(); ++i) {
+            QListWidgetItem* item = Plot().SeriesList->item(i);
+            if (item->text().startsWith(prefix + u':')) {
+                item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no series " << prefix.toStdString();
+    }
+
+    QStringList Listed() const
+    {
+        QStringList texts;
+        for (int i = 0; i < form->PlotForm->SeriesList->count(); ++i)
+            texts << form->PlotForm->SeriesList->item(i)->text();
+        return texts;
+    }
+
+    QStringList CheckedTexts() const
+    {
+        QStringList texts;
+        for (int i = 0; i < form->PlotForm->SeriesList->count(); ++i)
+            if (form->PlotForm->SeriesList->item(i)->checkState() == Qt::Checked)
+                texts << form->PlotForm->SeriesList->item(i)->text();
+        return texts;
+    }
+
+    void ChooseX(const QString& prefix)
+    {
+        QComboBox& combo = *Plot().XCombo;
+        for (int i = 0; i < combo.count(); ++i) {
+            if (combo.itemText(i).startsWith(prefix)) {
+                combo.setCurrentIndex(i);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no x " << prefix.toStdString();
+    }
+
+    // The plot window shown from the menu, its first read done.
+    void ShowPlot()
+    {
+        form->N10Click();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->PlotForm));
+        WaitForReads();
+    }
+
+    void Mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, at, View().mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&View(), &event);
+    }
+
+    void Drag(QPointF from, QPointF to, Qt::MouseButton button)
+    {
+        Mouse(QEvent::MouseButtonPress, from, button, button);
+        Mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, button);
+        Mouse(QEvent::MouseMove, to, Qt::NoButton, button);
+        Mouse(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
+    }
+
+    LoadTest data { 200 };
+};
+
+TEST_F(PlotWindowTest, TheViewMenuOpensOneWindowWithTheMarkedChannelsCheckedAndKeepsItsStateWhileHidden)
+{
+    // 表示 stands between ファイル and ヘルプ, with グラフ on Ctrl+G.
+    const QList<QAction*> menus = form->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[0]->menu(), form->File1);
+    EXPECT_EQ(menus[1]->menu(), form->View1);
+    EXPECT_EQ(menus[2]->menu(), form->N4);
+    EXPECT_EQ(form->View1->title(), QStringLiteral("表示(&V)"));
+    EXPECT_EQ(form->N10->text(), QStringLiteral("グラフ(&G)"));
+    EXPECT_EQ(form->N10->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+
+    OpenData(Write("test.csv", data.Bytes()));
+    form->StringGrid1->setCurrentCell(1, 0);
+    form->StringGrid1Click();
+    ShowPlot();
+    PlotWindow* window = form->PlotForm;
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("グラフ"));
+    EXPECT_EQ(Listed(),
+        (QStringList { QStringLiteral("1: 経過時間 [s]"), QStringLiteral("2: 載荷点荷重 [kN]"),
+            QStringLiteral("3: 載荷点変位 [mm]") }));
+    EXPECT_EQ(CheckedTexts(), QStringList { QStringLiteral("2: 載荷点荷重 [kN]") });
+    ASSERT_EQ(Picture().curves.size(), 1u);
+    EXPECT_EQ(Picture().curves[0].name, QStringLiteral("載荷点荷重 [kN]"));
+    EXPECT_EQ(Picture().xTitle, QStringLiteral("行番号"));
+    EXPECT_EQ(Values(Picture().curves[0].y), data.load);
+
+    // Closed and opened again: the same window, the user's choice kept
+    // (the main window's marks count only while nothing is checked).
+    Check(QStringLiteral("3"));
+    WaitForReads();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    form->N10Click();
+    EXPECT_EQ(form->PlotForm, window);
+    EXPECT_TRUE(window->isVisible());
+    WaitForReads();
+    EXPECT_EQ(CheckedTexts().size(), 2);
+    EXPECT_EQ(Picture().curves.size(), 2u);
+}
+
+TEST_F(PlotWindowTest, TheValuesDrawnAreTheValuesReadAndTheReadoutNamesThem)
+{
+    OpenData(Write("test.csv", data.Bytes()));
+    ShowPlot();
+    EXPECT_TRUE(Picture().curves.empty());
+    EXPECT_EQ(Plot().ReadoutLabel->text(), QStringLiteral("表示する系列をチェックしてください"));
+    Check(QStringLiteral("2"));
+    Check(QStringLiteral("3"));
+    WaitForReads();
+    ASSERT_EQ(Picture().curves.size(), 2u);
+    EXPECT_EQ(Values(Picture().curves[0].y), data.load);
+    EXPECT_EQ(Values(Picture().curves[1].y), data.displacement);
+    EXPECT_EQ(Picture().yTitle, QStringLiteral("[kN、mm]"));
+
+    // Pointing at a drawn point names its row and value: the top of a
+    // load peak (row 11 holds the first cycle's highest load).
+    const std::size_t row = 10;
+    const QPointF at = View().ToWidget(QPointF(row + 1, data.load[row]));
+    EXPECT_EQ(View().ReadoutAt(at.toPoint()),
+        QStringLiteral("行 11　載荷点荷重 [kN] = %1").arg(static_cast<double>(data.load[row])));
+    // Far from every curve: nothing to name.
+    EXPECT_TRUE(View().ReadoutAt(QPoint(1, 1)).isEmpty());
+
+    // Against elapsed time, the readout also gives the x of the row.
+    ChooseX(QStringLiteral("1:"));
+    WaitForReads();
+    EXPECT_EQ(Values(Picture().x), data.time);
+    const QPointF timed = View().ToWidget(QPointF(data.time[row], data.load[row]));
+    EXPECT_EQ(View().ReadoutAt(timed.toPoint()),
+        QStringLiteral("行 11　経過時間 [s] = 5　載荷点荷重 [kN] = %1")
+            .arg(static_cast<double>(data.load[row])));
+}
+
+TEST_F(PlotWindowTest, ModesSwitchWithoutReadingAgainAndXYDrawsOnlyTheChosenRows)
+{
+    OpenData(Write("test.csv", data.Bytes()));
+    ShowPlot();
+    Check(QStringLiteral("2"));
+    WaitForReads();
+
+    QSignalSpy reads(&Plot(), &PlotWindow::ReadFinished);
+    Plot().XYMode->setChecked(true);
+    // X-Y starts against the first series not drawn, the time here; the
+    // user picks the displacement, which is read once.
+    EXPECT_TRUE(Plot().XCombo->currentText().startsWith(QStringLiteral("1:")));
+    EXPECT_EQ(Plot().XCombo->findText(QStringLiteral("行番号")), -1);
+    ChooseX(QStringLiteral("3:"));
+    WaitForReads();
+    EXPECT_EQ(Picture().mode, PlotMode::XY);
+    EXPECT_EQ(Picture().xTitle, QStringLiteral("載荷点変位 [mm]"));
+    EXPECT_EQ(Values(Picture().x), data.displacement);
+    ASSERT_EQ(Picture().curves.size(), 1u);
+    EXPECT_EQ(Values(Picture().curves[0].y), data.load);
+    const int readsAfterX = static_cast<int>(reads.count());
+
+    // Back and forth: no read, the time plot against the row number again.
+    Plot().TimeMode->setChecked(true);
+    EXPECT_FALSE(Plot().Reading());
+    EXPECT_EQ(Picture().mode, PlotMode::TimeSeries);
+    EXPECT_TRUE(Picture().x.empty());
+    EXPECT_EQ(Plot().XCombo->currentText(), QStringLiteral("行番号"));
+    Plot().XYMode->setChecked(true);
+    EXPECT_FALSE(Plot().Reading());
+    EXPECT_TRUE(Plot().XCombo->currentText().startsWith(QStringLiteral("3:")));
+    EXPECT_EQ(reads.count(), readsAfterX);
+
+    // One cycle: rows 41 to 80 only; the equal aspect option reaches the picture.
+    EXPECT_EQ(Plot().FirstRowBox->value(), 1);
+    EXPECT_EQ(Plot().LastRowBox->value(), 200);
+    Plot().FirstRowBox->setValue(41);
+    Plot().LastRowBox->setValue(80);
+    EXPECT_EQ(Picture().firstRow, 40u);
+    EXPECT_EQ(Picture().endRow, 80u);
+    Plot().EqualAspectBox->setChecked(true);
+    EXPECT_TRUE(Picture().equalAspect);
+    Plot().AllRowsButton->click();
+    EXPECT_EQ(Picture().firstRow, 0u);
+    EXPECT_EQ(Picture().endRow, 200u);
+}
+
+TEST_F(PlotWindowTest, ZoomingTheTimePlotSetsTheRowsOfTheXYPlot)
+{
+    OpenData(Write("test.csv", data.Bytes()));
+    ShowPlot();
+    Check(QStringLiteral("2"));
+    WaitForReads();
+    EXPECT_FALSE(Plot().RangeFromTimeButton->isEnabled());
+    View().SetView(DataRect { 40.5, 80.2, -10, 40 });
+
+    Plot().XYMode->setChecked(true);
+    ChooseX(QStringLiteral("3:"));
+    WaitForReads();
+    ASSERT_TRUE(Plot().RangeFromTimeButton->isEnabled());
+    Plot().RangeFromTimeButton->click();
+    EXPECT_EQ(Plot().FirstRowBox->value(), 41);
+    EXPECT_EQ(Plot().LastRowBox->value(), 80);
+    EXPECT_EQ(Picture().firstRow, 40u);
+    EXPECT_EQ(Picture().endRow, 80u);
+
+    // Against elapsed time, the rows whose time the zoomed plot shows.
+    Plot().TimeMode->setChecked(true);
+    ChooseX(QStringLiteral("1:"));
+    WaitForReads();
+    View().SetView(DataRect { 10.0, 19.9, -10, 40 });
+    Plot().XYMode->setChecked(true);
+    Plot().RangeFromTimeButton->click();
+    EXPECT_EQ(Plot().FirstRowBox->value(), 21); // time 10.0
+    EXPECT_EQ(Plot().LastRowBox->value(), 40); // time 19.5
+}
+
+TEST_F(PlotWindowTest, TheMouseZoomsPansAndResets)
+{
+    OpenData(Write("test.csv", data.Bytes()));
+    ShowPlot();
+    Check(QStringLiteral("2"));
+    WaitForReads();
+    ASSERT_FALSE(Picture().view.has_value());
+    const DataRect whole = View().ShownRect();
+    const QRect area = quillon::plot::PlotArea(Picture(), View().size());
+
+    // The wheel zooms about the pointer: the data point under it stays put.
+    const QPointF pointer = area.center();
+    const QPointF before = View().ToData(pointer);
+    QWheelEvent wheel(pointer, View().mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&View(), &wheel);
+    ASSERT_TRUE(Picture().view.has_value());
+    const DataRect zoomed = View().ShownRect();
+    EXPECT_LT(zoomed.xMax - zoomed.xMin, whole.xMax - whole.xMin);
+    EXPECT_NEAR(View().ToData(pointer).x(), before.x(), 1e-9 * (whole.xMax - whole.xMin));
+    EXPECT_NEAR(View().ToData(pointer).y(), before.y(), 1e-9 * (whole.yMax - whole.yMin));
+
+    // A left drag shows the dragged rectangle.
+    const QPointF from = area.topLeft() + QPointF(40, 30);
+    const QPointF to = area.topLeft() + QPointF(140, 110);
+    const QPointF a = View().ToData(from);
+    const QPointF b = View().ToData(to);
+    Drag(from, to, Qt::LeftButton);
+    const DataRect dragged = View().ShownRect();
+    EXPECT_DOUBLE_EQ(dragged.xMin, a.x());
+    EXPECT_DOUBLE_EQ(dragged.xMax, b.x());
+    EXPECT_DOUBLE_EQ(dragged.yMin, b.y());
+    EXPECT_DOUBLE_EQ(dragged.yMax, a.y());
+
+    // A flat drag picks a stretch of rows at the same height.
+    Drag(area.topLeft() + QPointF(10, 50), area.topLeft() + QPointF(60, 51), Qt::LeftButton);
+    EXPECT_EQ(View().ShownRect().yMin, dragged.yMin);
+    EXPECT_EQ(View().ShownRect().yMax, dragged.yMax);
+    EXPECT_LT(View().ShownRect().xMax - View().ShownRect().xMin, dragged.xMax - dragged.xMin);
+
+    // A right drag moves the view with the pointer; so does a middle drag.
+    for (const Qt::MouseButton button : { Qt::RightButton, Qt::MiddleButton }) {
+        const DataRect start = View().ShownRect();
+        const QPointF grab = area.center();
+        const QPointF held = View().ToData(grab);
+        Drag(grab, grab + QPointF(50, -20), button);
+        const DataRect moved = View().ShownRect();
+        EXPECT_DOUBLE_EQ(moved.xMax - moved.xMin, start.xMax - start.xMin);
+        EXPECT_NEAR(View().ToData(grab + QPointF(50, -20)).x(), held.x(), 1e-9 * (start.xMax - start.xMin));
+        EXPECT_NEAR(View().ToData(grab + QPointF(50, -20)).y(), held.y(), 1e-9 * (start.yMax - start.yMin));
+    }
+
+    // A double click shows everything again.
+    Mouse(QEvent::MouseButtonDblClick, area.center(), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, area.center(), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(Picture().view.has_value());
+    EXPECT_DOUBLE_EQ(View().ShownRect().xMin, whole.xMin);
+    EXPECT_DOUBLE_EQ(View().ShownRect().xMax, whole.xMax);
+}
+
+// What the window shows is the picture it saves, after every zoom too (the
+// view keeps its last painting for the pointer's marker and must not show
+// it after the view has changed).
+TEST_F(PlotWindowTest, TheViewShowsThePictureItSavesAfterEveryChange)
+{
+    OpenData(Write("test.csv", data.Bytes()));
+    ShowPlot();
+    Check(QStringLiteral("2"));
+    WaitForReads();
+    const auto shown = [this] { return View().grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto saved = [this] {
+        return quillon::plot::RenderImage(Picture(), View().size()).convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(shown(), saved());
+    const QImage whole = shown();
+
+    View().SetView(DataRect { 50, 120, -5, 20 });
+    EXPECT_NE(shown(), whole);
+    EXPECT_EQ(shown(), saved());
+
+    Check(QStringLiteral("3"));
+    WaitForReads();
+    EXPECT_EQ(shown(), saved());
+}
+
+TEST_F(PlotWindowTest, ThePictureIsSavedAsPngAndSvgAtTheChosenSizeAndCopied)
+{
+    OpenData(Write("test.csv", data.Bytes()));
+    ShowPlot();
+    Check(QStringLiteral("2"));
+    WaitForReads();
+
+    // Size left at "表示と同じ": the plot's size on the screen.
+    EXPECT_EQ(Plot().PictureSize(), View().size());
+    seam.saveAnswers.push_back(Q(dir / "view.png"));
+    Plot().SaveButtonClick();
+    EXPECT_TRUE(seam.warnings.empty());
+    EXPECT_EQ(seam.saveRequests.back().filter, QStringLiteral("PNG画像(*.png);;SVG画像(*.svg)"));
+    EXPECT_EQ(QImage(Q(dir / "view.png")).size(), View().size());
+
+    Plot().WidthBox->setValue(640);
+    Plot().HeightBox->setValue(480);
+    seam.saveAnswers.push_back(Q(dir / "loops.PNG"));
+    Plot().SaveButtonClick();
+    const QImage saved(Q(dir / "loops.PNG"));
+    EXPECT_EQ(saved.size(), QSize(640, 480));
+    EXPECT_EQ(saved, quillon::plot::RenderImage(Picture(), QSize(640, 480)).convertToFormat(saved.format()));
+
+    seam.saveAnswers.push_back(Q(dir / "loops.svg"));
+    Plot().SaveButtonClick();
+    const std::string svg = ReadFileBytes(dir / "loops.svg");
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("640"), std::string::npos);
+
+    // A name without a picture's extension becomes a PNG; an existing file
+    // of that longer name is replaced only when the user says so.
+    WriteFileBytes(dir / "report.png", "keep");
+    seam.saveAnswers.push_back(Q(dir / "report"));
+    seam.questionAnswers.push_back(false);
+    Plot().SaveButtonClick();
+    ASSERT_EQ(seam.questions.size(), 1u);
+    EXPECT_EQ(seam.questions[0].text, QStringLiteral("report.png は既に存在します。\n置き換えますか？"));
+    EXPECT_EQ(ReadFileBytes(dir / "report.png"), "keep");
+    seam.saveAnswers.push_back(Q(dir / "report"));
+    seam.questionAnswers.push_back(true);
+    Plot().SaveButtonClick();
+    EXPECT_EQ(QImage(Q(dir / "report.png")).size(), QSize(640, 480));
+    EXPECT_FALSE(std::filesystem::exists(dir / "report"));
+    EXPECT_TRUE(seam.warnings.empty());
+
+    // Copied: the same picture on the clipboard.
+    Plot().CopyButtonClick();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(640, 480));
+}
+
+TEST_F(PlotWindowTest, ASaveThatCannotBeWrittenSaysSoAndNeverReplacesTheDataFile)
+{
+    // A data file whose name ends in ".png": the picture must not replace it.
+    const std::filesystem::path source = Write("odd.png", data.Bytes());
+    Open(source);
+    seam.ClearRecords();
+    ShowPlot();
+    Check(QStringLiteral("2"));
+    WaitForReads();
+
+    seam.saveAnswers.push_back(Q(source));
+    Plot().SaveButtonClick();
+    EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SourceOverwrite()) });
+    EXPECT_EQ(ReadFileBytes(source), data.Bytes());
+
+    seam.ClearRecords();
+    const std::filesystem::path missing = dir / "no-such-folder" / "plot.png";
+    seam.saveAnswers.push_back(Q(missing));
+    Plot().SaveButtonClick();
+    EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::OutputWriteFailed(missing)) });
+    EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+
+    // Nothing drawn: nothing to save or copy.
+    Check(QStringLiteral("2"), false);
+    EXPECT_FALSE(Plot().SaveButton->isEnabled());
+    EXPECT_FALSE(Plot().CopyButton->isEnabled());
+}
+
+TEST_F(PlotWindowTest, AnotherDataFileOrConfigurationReplacesWhatIsListedAndDrawn)
+{
+    OpenData(Write("first.csv", data.Bytes()));
+    LoadConfiguration(
+        Write("first.txt", Sjis("構成ファイル\r\nメモ\r\nC,2,荷重（反転）\r\nV,+,2,+,3,0,/,1,和,kN\r\n")));
+    ASSERT_TRUE(seam.warnings.empty());
+    ShowPlot();
+    EXPECT_EQ(Listed().mid(3),
+        (QStringList { QStringLiteral("F1: 荷重（反転） [kN]"), QStringLiteral("F2: 和 [kN]") }));
+    Check(QStringLiteral("2"));
+    Check(QStringLiteral("F1"));
+    WaitForReads();
+    ASSERT_EQ(Picture().curves.size(), 2u);
+    // The formula row's values are the converted export's.
+    for (std::size_t i = 0; i < data.load.size(); ++i)
+        ASSERT_EQ(Picture().curves[1].y[i], -data.load[i]) << i;
+
+    // Another file of the same channels: the choice stays, the values are the new file's.
+    LoadTest second(120, 24);
+    for (float& value : second.load)
+        value += 100;
+    OpenData(Write("second.csv", second.Bytes()));
+    WaitForReads();
+    EXPECT_EQ(CheckedTexts(),
+        (QStringList { QStringLiteral("2: 載荷点荷重 [kN]"), QStringLiteral("F1: 荷重（反転） [kN]") }));
+    ASSERT_EQ(Picture().curves.size(), 2u);
+    EXPECT_EQ(Values(Picture().curves[0].y), second.load);
+    EXPECT_EQ(Picture().curves[1].y.size(), 120u);
+    EXPECT_EQ(Picture().curves[1].y[0], -second.load[0]);
+    EXPECT_EQ(Plot().LastRowBox->value(), 120);
+
+    // Another configuration: its rows replace the old ones; a chosen row it
+    // lacks is no longer drawn, the channels are not read again.
+    QSignalSpy reads(&Plot(), &PlotWindow::ReadFinished);
+    LoadConfiguration(Write("second.txt", Sjis("構成ファイル\r\nメモ\r\nT,3\r\n")));
+    WaitForReads();
+    EXPECT_EQ(Listed().mid(3), QStringList { QStringLiteral("F1: 載荷点変位 [mm]") });
+    EXPECT_EQ(CheckedTexts(),
+        (QStringList { QStringLiteral("2: 載荷点荷重 [kN]"), QStringLiteral("F1: 載荷点変位 [mm]") }));
+    ASSERT_EQ(Picture().curves.size(), 2u);
+    EXPECT_EQ(Values(Picture().curves[1].y), second.displacement);
+
+    // A file with fewer channels: what it lacks is gone from list and plot.
+    OpenData(Write("one.csv", "1CH\r\n" + Sjis("荷重") + "\r\n\r\nkN\r\n1.5\r\n2.5\r\n"));
+    WaitForReads();
+    EXPECT_EQ(
+        Listed(), (QStringList { QStringLiteral("1: 荷重 [kN]"), QStringLiteral("F1: 載荷点変位 [mm]") }));
+    // The configuration's row names channel 3, which this file lacks: the
+    // read is refused with the conversion's message and the row unchecked.
+    EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::ChannelError()) });
+    EXPECT_TRUE(CheckedTexts().isEmpty());
+    EXPECT_TRUE(Picture().curves.empty());
+}
+
+TEST_F(PlotWindowTest, AReadIsCancelledByItsButtonByClosingTheWindowAndByAnotherFile)
+{
+    // Large enough that a read is still running when the cancel comes.
+    const LoadTest large(400000);
+    const std::filesystem::path big = Write("large.csv", large.Bytes());
+    const std::filesystem::path small = Write("small.csv", data.Bytes());
+    OpenData(big);
+    form->StringGrid1->setCurrentCell(1, 0);
+    form->StringGrid1Click();
+
+    struct Case {
+        const char* name;
+        std::function<void()> cancel;
+    };
+    const Case cases[] = {
+        { "cancel button", [this] { Plot().CancelButton->click(); } },
+        { "window closed", [this] { Plot().close(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->N10Click();
+        ASSERT_TRUE(Plot().Reading());
+        EXPECT_TRUE(Plot().CancelButton->isVisible());
+        c.cancel();
+        WaitForReads();
+        EXPECT_TRUE(Picture().curves.empty());
+        EXPECT_FALSE(Plot().CancelButton->isVisibleTo(&Plot()));
+    }
+    EXPECT_EQ(Plot().ReadoutLabel->text(), QStringLiteral("読み込みを取り消しました"));
+
+    // Another file opened while the large one is read: the plot shows the
+    // new file's values, never the old one's.
+    form->N10Click();
+    ASSERT_TRUE(Plot().Reading());
+    OpenData(small);
+    WaitForReads();
+    Check(QStringLiteral("2"));
+    WaitForReads();
+    ASSERT_EQ(Picture().curves.size(), 1u);
+    EXPECT_EQ(Values(Picture().curves[0].y), data.load);
+    EXPECT_TRUE(seam.warnings.empty());
+}
+
+} // namespace
+} // namespace quillon::ui::test
