@@ -4,9 +4,11 @@
 #include "Configuration.h"
 #include "ConvertedExport.h"
 #include "DataFile.h"
+#include "Messages.h"
 #include "OutputFile.h"
 #include "SelectedExport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -220,6 +222,23 @@ private:
 };
 
 } // namespace
+
+SeriesChannels ChannelsByNumber(const std::vector<int>& numbers, int channelCount)
+{
+    SeriesChannels channels;
+    channels.selected.assign(static_cast<std::size_t>(std::max(channelCount, 0)), false);
+    for (const int number : numbers) {
+        if (number < 1 || number > channelCount) {
+            channels.problem = messages::SeriesChannelMissing(number, channelCount).text;
+            return channels;
+        }
+        if (!channels.selected[static_cast<std::size_t>(number - 1)]) {
+            channels.selected[static_cast<std::size_t>(number - 1)] = true;
+            ++channels.selectedCount;
+        }
+    }
+    return channels;
+}
 
 SeriesRunResult RunSeriesPlan(const SeriesPlan& plan, const SeriesWork& work, const SeriesEvents& events)
 {

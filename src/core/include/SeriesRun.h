@@ -42,6 +42,11 @@ struct SeriesChannels {
     int selectedCount = 0;
 };
 
+// The channels of table numbers `numbers` (1-based, as the window marked
+// them in the loaded file) in a source of `channelCount` data columns; a
+// number the source lacks refuses it.
+SeriesChannels ChannelsByNumber(const std::vector<int>& numbers, int channelCount);
+
 struct SeriesWork {
     SeriesKind kind = SeriesKind::Extraction;
     // Conversion: loaded again against every source's channel table, whose
