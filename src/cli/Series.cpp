@@ -210,9 +210,13 @@ Series of files (--into):
   form; a source refused (its output would be one of the sources, a
   channel it lacks, ...) is skipped and the others go on. At the end the
   sources that were not done are listed on standard error with their
-  reasons, and a count; exit status 1 when there are any. --jobs takes 1
-  (one file at a time). A signal (Ctrl-C) stops the series: the outputs
-  done stay, the one in progress is not written, the rest are not started.
+  reasons, and a count; exit status 1 when there are any. --jobs N
+  exports N files at once (1 to 64; default 1, since each conversion
+  already uses every core); the outputs and the list at the end are those
+  of one file at a time. --progress shows one line on standard error, the
+  files done of all and the megabytes read, when standard error is a
+  terminal (nothing otherwise). A signal (Ctrl-C) stops the series: the outputs done stay,
+  the ones in progress are not written, the rest are not started.
 )";
 }
 
