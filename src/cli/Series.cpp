@@ -13,8 +13,8 @@
 #include "StopSignals.h"
 
 #include <algorithm>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <system_error>
@@ -159,7 +159,8 @@ SeriesArguments ParseSeriesArguments(const std::vector<Argument>& arguments)
         slot = arguments[++i];
     }
     if (!parsed.into)
-        parsed.problem = "--name, --jobs, --list and --progress belong to the series form: give --into DIR as well";
+        parsed.problem
+            = "--name, --jobs, --list and --progress belong to the series form: give --into DIR as well";
     return parsed;
 }
 
@@ -289,7 +290,8 @@ int RunSeries(const std::vector<Argument>& arguments, int (*usageError)(const st
     if (extract) {
         work.channels = [&list](int channelCount) {
             ChannelMarks marks = MarkChannels(list.ranges, channelCount);
-            return SeriesChannels { std::move(marks.problem), std::move(marks.selected), marks.selectedCount };
+            return SeriesChannels { std::move(marks.problem), std::move(marks.selected),
+                marks.selectedCount };
         };
     }
 
@@ -344,7 +346,8 @@ int RunSeries(const std::vector<Argument>& arguments, int (*usageError)(const st
             ++done;
             continue;
         }
-        summary += "quillon-cli: " + messages::DisplayPath(plan.items[i].source) + ": " + result->message + "\n";
+        summary
+            += "quillon-cli: " + messages::DisplayPath(plan.items[i].source) + ": " + result->message + "\n";
     }
     const std::size_t notStarted = plan.items.size() - ended;
     if (done < plan.items.size()) {

@@ -175,8 +175,8 @@ Message SeriesNoFileName()
 Message SeriesCollision(const std::filesystem::path& first, const std::filesystem::path& second,
     const std::filesystem::path& output)
 {
-    return { "2つのファイルの出力先が同じになります\n" + DisplayPath(first) + "\n" + DisplayPath(second) + "\n→ "
-            + DisplayPath(output),
+    return { "2つのファイルの出力先が同じになります\n" + DisplayPath(first) + "\n" + DisplayPath(second)
+            + "\n→ " + DisplayPath(output),
         kSeriesTitle };
 }
 

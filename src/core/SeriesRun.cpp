@@ -80,7 +80,8 @@ SeriesSourceResult ExportOne(const SeriesWork& work, const SeriesItem& item,
             return refuse(message->text);
         if (item.refusal)
             return refuse(item.refusal->text);
-        exported = ExportSelectedChannels(item.source, channels.selected, OutputTarget::File(item.output), progress);
+        exported = ExportSelectedChannels(
+            item.source, channels.selected, OutputTarget::File(item.output), progress);
         break;
     }
     case SeriesKind::Conversion: {
@@ -179,7 +180,8 @@ private:
                     events_.started(index);
             }
             std::uint64_t reported = 0; // this source's bytes counted in done_
-            const Progress progress = [&](std::uint64_t done, std::uint64_t) { return Report(done, reported); };
+            const Progress progress
+                = [&](std::uint64_t done, std::uint64_t) { return Report(done, reported); };
             SeriesSourceResult result = ExportOne(work_, plan_.items[index], reference_, progress);
             // A source refused or failed while the series was told to stop
             // (its open or read broken off) was not refused: it was stopped.

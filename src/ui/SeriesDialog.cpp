@@ -78,8 +78,8 @@ SeriesDialog::SeriesDialog(quillon::ui::Seam& seam, Setup setup, QWidget* parent
 
     FileList = new QTableWidget(0, 4, this);
     FileList->setObjectName(QStringLiteral("FileList"));
-    FileList->setHorizontalHeaderLabels(
-        { QStringLiteral("ファイル"), QStringLiteral("出力"), QStringLiteral("状態"), QStringLiteral("行数") });
+    FileList->setHorizontalHeaderLabels({ QStringLiteral("ファイル"), QStringLiteral("出力"),
+        QStringLiteral("状態"), QStringLiteral("行数") });
     FileList->horizontalHeader()->setSectionResizeMode(kFileColumn, QHeaderView::Stretch);
     FileList->horizontalHeader()->setSectionResizeMode(kOutputColumn, QHeaderView::Stretch);
     FileList->horizontalHeader()->setSectionResizeMode(kStateColumn, QHeaderView::Stretch);
@@ -191,8 +191,8 @@ void SeriesDialog::AddFiles(const QStringList& names)
 
 void SeriesDialog::AddButtonClick()
 {
-    const QStringList names = seam_.OpenFileNames(this,
-        FileDialogRequest { QStringLiteral("データファイルの追加"), kDataFilter, false, QString() });
+    const QStringList names = seam_.OpenFileNames(
+        this, FileDialogRequest { QStringLiteral("データファイルの追加"), kDataFilter, false, QString() });
     AddFiles(names);
 }
 
@@ -226,7 +226,8 @@ void SeriesDialog::ShowRows()
         if (row.outcome == kError)
             state += QStringLiteral(": ") + row.message;
         FileList->setItem(i, kStateColumn, MakeCell(state.isEmpty() ? kWaiting : state));
-        FileList->setItem(i, kLinesColumn, MakeCell(row.outcome == kDone ? QString::number(row.lines) : QString()));
+        FileList->setItem(
+            i, kLinesColumn, MakeCell(row.outcome == kDone ? QString::number(row.lines) : QString()));
     }
     UpdatePreview();
 }
@@ -275,7 +276,8 @@ void SeriesDialog::UpdatePreview()
     for (int i = 0; i < FileList->rowCount(); ++i) {
         const bool planned = plan.problem == quillon::SeriesPlanProblem::None;
         FileList->setItem(i, kOutputColumn,
-            MakeCell(planned ? FromPath(plan.items[static_cast<std::size_t>(i)].output.filename()) : QString()));
+            MakeCell(
+                planned ? FromPath(plan.items[static_cast<std::size_t>(i)].output.filename()) : QString()));
     }
     QString text;
     if (const std::optional<quillon::Message> problem = PlanProblem(plan)) {
@@ -334,7 +336,8 @@ void SeriesDialog::StartButtonClick()
     work_.kind = setup_.kind;
     work_.configuration = setup_.configuration;
     const std::vector<int> channels = setup_.channels;
-    work_.channels = [channels](int channelCount) { return quillon::ChannelsByNumber(channels, channelCount); };
+    work_.channels
+        = [channels](int channelCount) { return quillon::ChannelsByNumber(channels, channelCount); };
     work_.jobs = setup_.jobs;
     work_.countLines = true;
 
@@ -351,14 +354,16 @@ void SeriesDialog::StartButtonClick()
     };
     events_.finished = [this](std::size_t index, const quillon::SeriesSourceResult& result) {
         QMetaObject::invokeMethod(
-            this, [this, index, result] { SourceFinished(static_cast<int>(index), result); }, Qt::QueuedConnection);
+            this, [this, index, result] { SourceFinished(static_cast<int>(index), result); },
+            Qt::QueuedConnection);
     };
     auto shown = std::make_shared<int>(-1); // the last step posted, on the worker's side
     events_.progress = [this, shown](std::uint64_t done, std::uint64_t total) {
         const int step = total == 0 ? 0 : static_cast<int>(std::min(done, total) * kProgressSteps / total);
         if (step != *shown) {
             *shown = step;
-            QMetaObject::invokeMethod(this, [this, step] { ProgressBar->setValue(step); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, step] { ProgressBar->setValue(step); }, Qt::QueuedConnection);
         }
         return !cancel_;
     };
@@ -366,7 +371,8 @@ void SeriesDialog::StartButtonClick()
     EnableInputs(false);
     worker_ = std::thread([this] {
         const quillon::SeriesRunResult result = quillon::RunSeriesPlan(running_, work_, events_);
-        QMetaObject::invokeMethod(this, [this, result] { RunEnded(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { RunEnded(result); }, Qt::QueuedConnection);
     });
 }
 
@@ -391,7 +397,8 @@ void SeriesDialog::SourceFinished(int row, const quillon::SeriesSourceResult& re
     if (entry.outcome == kError)
         state += QStringLiteral(": ") + entry.message;
     SetState(row, state);
-    FileList->setItem(row, kLinesColumn, MakeCell(entry.outcome == kDone ? QString::number(entry.lines) : QString()));
+    FileList->setItem(
+        row, kLinesColumn, MakeCell(entry.outcome == kDone ? QString::number(entry.lines) : QString()));
 }
 
 void SeriesDialog::RunEnded(const quillon::SeriesRunResult& result)
@@ -417,8 +424,8 @@ void SeriesDialog::CancelButtonClick()
 
 void SeriesDialog::EnableInputs(bool enabled)
 {
-    for (QWidget* input : std::initializer_list<QWidget*> {
-             AddButton, RemoveButton, FolderEdit, FolderButton, PatternEdit, StartButton, CopyButton, SaveLogButton, CloseButton })
+    for (QWidget* input : std::initializer_list<QWidget*> { AddButton, RemoveButton, FolderEdit, FolderButton,
+             PatternEdit, StartButton, CopyButton, SaveLogButton, CloseButton })
         input->setEnabled(enabled);
     CancelButton->setEnabled(!enabled);
 }

@@ -181,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliSeriesUsage,
         SeriesUsageCase { "JobsEmpty", { "extract", "--into", "OUT", "--jobs", "", "1", "SERIES" },
             "--jobs takes a number of files from 1 to 64, not \"\"" },
         SeriesUsageCase { "ProgressTwice",
-            { "extract", "--into", "OUT", "--progress", "--progress", "1", "SERIES" }, "--progress given twice" },
+            { "extract", "--into", "OUT", "--progress", "--progress", "1", "SERIES" },
+            "--progress given twice" },
         SeriesUsageCase { "IntoTwice", { "extract", "--into", "OUT", "--into", "OUT", "1", "SERIES" },
             "--into given twice" },
         SeriesUsageCase { "BadChannels", { "extract", "--into", "OUT", "5-2", "SERIES" },
@@ -257,8 +258,9 @@ TEST_P(CliSeriesJobs, GiveWhatOneFileAtATimeGives)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliSeriesJobs,
-    testing::Values(JobsCase { "ExtractTwo", "extract", "7,8", 2 }, JobsCase { "ExtractThree", "extract", "2-5", 3 },
-        JobsCase { "ConvertTwo", "convert", kConfig, 2 }, JobsCase { "ConvertThree", "convert", kConfig, 3 },
+    testing::Values(JobsCase { "ExtractTwo", "extract", "7,8", 2 },
+        JobsCase { "ExtractThree", "extract", "2-5", 3 }, JobsCase { "ConvertTwo", "convert", kConfig, 2 },
+        JobsCase { "ConvertThree", "convert", kConfig, 3 },
         JobsCase { "MoreJobsThanFiles", "extract", "1", 20 }),
     [](const testing::TestParamInfo<JobsCase>& info) { return std::string(info.param.name); });
 
@@ -287,7 +289,8 @@ int ThreadsWaitingOnAPipe(pid_t pid)
             channel = ReadFileBytes(task.path() / "wchan");
         } catch (const std::exception&) {
         }
-        if (channel.find("wait_for_partner") != std::string::npos || channel.find("fifo_open") != std::string::npos)
+        if (channel.find("wait_for_partner") != std::string::npos
+            || channel.find("fifo_open") != std::string::npos)
             ++waiting;
     }
     return waiting;
@@ -311,9 +314,9 @@ TEST_F(CliSeries, StoppedWithTwoJobsKeepsTheOutputsDoneAndStartsNoMore)
         for (const char* name : { "b_ch.csv", "c_ch.csv" })
             ASSERT_EQ(mkfifo((outputs / name).c_str(), 0600), 0);
         const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        const pid_t child
-            = StartCli({ "extract", "--jobs", "2", "--into", outputs.path().string(), "1-3", series().string() },
-                devNull);
+        const pid_t child = StartCli(
+            { "extract", "--jobs", "2", "--into", outputs.path().string(), "1-3", series().string() },
+            devNull);
         close(devNull);
         bool waiting = false;
         int status = 0;

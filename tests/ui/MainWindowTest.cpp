@@ -195,8 +195,8 @@ TEST_F(WindowTest, MenuHoldsItsEntriesInOrder)
     EXPECT_EQ(fileEntries,
         QStringList({ QStringLiteral("N1=開く(&O)"), QStringLiteral("=最近使ったファイル(&R)"),
             QStringLiteral("N2=保存(&S)"), QStringLiteral("N7=構成ファイルの読込(&L)"),
-            QStringLiteral("N8=変換保存(&C)"), QStringLiteral("N10=一括変換..."), QStringLiteral("N11=一括抽出..."),
-            QStringLiteral("="), QStringLiteral("N3=終了(&Q)") }));
+            QStringLiteral("N8=変換保存(&C)"), QStringLiteral("N10=一括変換..."),
+            QStringLiteral("N11=一括抽出..."), QStringLiteral("="), QStringLiteral("N3=終了(&Q)") }));
     EXPECT_EQ(menus[0]->menu()->actions()[1]->menu(), form->N9);
     const struct {
         QAction* entry;

@@ -5,9 +5,9 @@
 #include "WindowTest.h"
 
 #include "ConvertedExport.h"
+#include "FilePaths.h"
 #include "OutputFile.h"
 #include "SelectedExport.h"
-#include "FilePaths.h"
 #include "SeriesDialog.h"
 
 #include <QApplication>
@@ -99,7 +99,10 @@ protected:
         return path;
     }
 
-    std::string OneLine(const Message& message) { return QString::fromStdString(message.text).simplified().toStdString(); }
+    std::string OneLine(const Message& message)
+    {
+        return QString::fromStdString(message.text).simplified().toStdString();
+    }
 
     fs::path out() const { return dir / "out"; }
 
@@ -135,7 +138,8 @@ TEST_F(SeriesDialogTest, ConversionGoesOnPastRefusedFilesAndWritesWhatTheSingleC
     EXPECT_EQ(States(dialog),
         (QStringList { QStringLiteral("完了"),
             QString::fromStdString("エラー: " + OneLine(messages::ChannelError())),
-            QString::fromStdString("エラー: " + OneLine(messages::DataFileEmpty(empty))), QStringLiteral("完了") }));
+            QString::fromStdString("エラー: " + OneLine(messages::DataFileEmpty(empty))),
+            QStringLiteral("完了") }));
     EXPECT_EQ(dialog.ProgressBar->value(), dialog.ProgressBar->maximum());
     EXPECT_EQ(quillon::test::FolderEntries(out()),
         (std::vector<std::string> { "load-test_conv.csv", "twenty-channels_conv.csv" }));
@@ -143,8 +147,10 @@ TEST_F(SeriesDialogTest, ConversionGoesOnPastRefusedFilesAndWritesWhatTheSingleC
     for (const fs::path& source : { loaded, twenty }) {
         const fs::path single = dir / ("single-" + source.filename().string());
         const ChannelTable table = ReadDataFileHeader(source).header.table;
-        const ConfigurationResult configuration = quillon::LoadConfiguration(dir / "load-test-config.txt", table);
-        ASSERT_EQ(ExportConvertedFile(source, table.DataChannelCount, configuration.table, OutputTarget::File(single))
+        const ConfigurationResult configuration
+            = quillon::LoadConfiguration(dir / "load-test-config.txt", table);
+        ASSERT_EQ(ExportConvertedFile(
+                      source, table.DataChannelCount, configuration.table, OutputTarget::File(single))
                       .status,
             ExportStatus::Done);
         const std::string bytes = ReadFileBytes(single);
@@ -157,10 +163,11 @@ TEST_F(SeriesDialogTest, ConversionGoesOnPastRefusedFilesAndWritesWhatTheSingleC
     const QString log = dialog.Log();
     const QString expected = QStringLiteral("ファイル\t結果\tメッセージ\t行数\r\n") + ShownPath(Q(loaded))
         + QStringLiteral("\t完了\t\t7\r\n") + ShownPath(Q(narrow)) + QStringLiteral("\tエラー\t")
-        + QString::fromStdString(OneLine(messages::ChannelError())) + QStringLiteral("\t\r\n") + ShownPath(Q(empty))
-        + QStringLiteral("\tエラー\t") + QString::fromStdString(OneLine(messages::DataFileEmpty(empty)))
-        + QStringLiteral("\t\r\n") + ShownPath(Q(twenty)) + QStringLiteral("\t完了\t\t")
-        + QString::number(twentyLines) + QStringLiteral("\r\n");
+        + QString::fromStdString(OneLine(messages::ChannelError())) + QStringLiteral("\t\r\n")
+        + ShownPath(Q(empty)) + QStringLiteral("\tエラー\t")
+        + QString::fromStdString(OneLine(messages::DataFileEmpty(empty))) + QStringLiteral("\t\r\n")
+        + ShownPath(Q(twenty)) + QStringLiteral("\t完了\t\t") + QString::number(twentyLines)
+        + QStringLiteral("\r\n");
     EXPECT_EQ(log, expected);
     EXPECT_EQ(Cell(dialog.FileList, 0, SeriesDialog::kLinesColumn), QStringLiteral("7"));
 
@@ -195,7 +202,8 @@ TEST_F(SeriesDialogTest, ExtractionTakesTheMarkedChannelNumbersFromEachFile)
     Add(dialog, { loaded, three, twenty });
     dialog.FolderEdit->setText(Q(out()));
     dialog.PatternEdit->setText(QStringLiteral("{n}-{stem}"));
-    EXPECT_EQ(dialog.PreviewLabel->text(), QStringLiteral("出力: 1-load-test.csv, 2-three.csv, 3-twenty-channels.csv"));
+    EXPECT_EQ(dialog.PreviewLabel->text(),
+        QStringLiteral("出力: 1-load-test.csv, 2-three.csv, 3-twenty-channels.csv"));
     ASSERT_TRUE(Run(dialog));
     EXPECT_EQ(States(dialog),
         (QStringList { QStringLiteral("完了"),
@@ -203,11 +211,14 @@ TEST_F(SeriesDialogTest, ExtractionTakesTheMarkedChannelNumbersFromEachFile)
             QStringLiteral("完了") }));
     EXPECT_EQ(quillon::test::FolderEntries(out()),
         (std::vector<std::string> { "1-load-test.csv", "3-twenty-channels.csv" }));
-    for (const auto& [source, output] : { std::pair { loaded, "1-load-test.csv" }, { twenty, "3-twenty-channels.csv" } }) {
-        std::vector<bool> marks(static_cast<std::size_t>(ReadDataFileHeader(source).header.table.DataChannelCount));
+    for (const auto& [source, output] :
+        { std::pair { loaded, "1-load-test.csv" }, { twenty, "3-twenty-channels.csv" } }) {
+        std::vector<bool> marks(
+            static_cast<std::size_t>(ReadDataFileHeader(source).header.table.DataChannelCount));
         marks[1] = marks[3] = true;
         const fs::path single = dir / "single.csv";
-        ASSERT_EQ(ExportSelectedChannels(source, marks, OutputTarget::File(single)).status, ExportStatus::Done);
+        ASSERT_EQ(
+            ExportSelectedChannels(source, marks, OutputTarget::File(single)).status, ExportStatus::Done);
         EXPECT_TRUE(ReadFileBytes(out() / output) == ReadFileBytes(single)) << output;
     }
 }
@@ -252,17 +263,18 @@ TEST_P(SeriesRefusal, IsShownAndNothingStarts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeriesRefusal,
-    testing::Values(
-        RefusalCase { "Collision", "same", false,
-            [](const fs::path& loaded, const fs::path& other, const fs::path& folder) {
-                return messages::SeriesCollision(loaded, other, folder / "same.csv");
-            } },
+    testing::Values(RefusalCase { "Collision", "same", false,
+                        [](const fs::path& loaded, const fs::path& other, const fs::path& folder) {
+                            return messages::SeriesCollision(loaded, other, folder / "same.csv");
+                        } },
         RefusalCase { "OutputNamesASource", "{name}", true,
             [](const fs::path& loaded, const fs::path&, const fs::path& folder) {
                 return messages::SeriesOutputIsSource(loaded, folder / "load-test.csv");
             } },
         RefusalCase { "UnknownField", "{stem}_{date}", false,
-            [](const fs::path&, const fs::path&, const fs::path&) { return messages::SeriesPatternField(); } },
+            [](const fs::path&, const fs::path&, const fs::path&) {
+                return messages::SeriesPatternField();
+            } },
         RefusalCase { "NoName", "", false,
             [](const fs::path&, const fs::path&, const fs::path&) { return messages::SeriesNoFileName(); } }),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
@@ -298,7 +310,8 @@ TEST_F(SeriesDialogTest, CancelLeavesNoOutputAndStartsNoMore)
             dialog.CancelButtonClick();
     });
     ASSERT_TRUE(Run(dialog));
-    EXPECT_EQ(States(dialog), (QStringList { QStringLiteral("中止"), QStringLiteral("未実行"), QStringLiteral("未実行") }));
+    EXPECT_EQ(States(dialog),
+        (QStringList { QStringLiteral("中止"), QStringLiteral("未実行"), QStringLiteral("未実行") }));
     EXPECT_TRUE(quillon::test::FolderEntries(out()).empty());
     EXPECT_TRUE(dialog.StartButton->isEnabled());
     EXPECT_FALSE(dialog.CancelButton->isEnabled());

@@ -66,8 +66,8 @@ Message SeriesNoFolder(const std::filesystem::path& folder); // the output folde
 Message SeriesPatternField(); // a { that starts none of {stem}, {name}, {n}
 Message SeriesNoFileName(); // a name pattern that names no file
 // Two sources that would be written to the same output.
-Message SeriesCollision(
-    const std::filesystem::path& first, const std::filesystem::path& second, const std::filesystem::path& output);
+Message SeriesCollision(const std::filesystem::path& first, const std::filesystem::path& second,
+    const std::filesystem::path& output);
 // An output that would be written over one of the series' sources.
 Message SeriesOutputIsSource(const std::filesystem::path& source, const std::filesystem::path& output);
 // A marked channel number beyond the data columns of a source of the series.
