@@ -1,27 +1,36 @@
 #include "Series.h"
 
 #include "ChannelList.h"
-#include "ChannelSelection.h"
 #include "Configuration.h"
 #include "Console.h"
-#include "ConvertedExport.h"
 #include "DataFile.h"
 #include "FileKind.h"
 #include "FileKindWarning.h"
 #include "Messages.h"
-#include "SelectedExport.h"
 #include "SeriesPlan.h"
+#include "SeriesRun.h"
 #include "StopRequest.h"
 #include "StopSignals.h"
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace quillon::cli {
 
 namespace {
 
 constexpr std::string_view kSeriesOptions[] = { "--into", "--name", "--jobs", "--list" };
+constexpr std::string_view kProgressOption = "--progress";
 
 bool IsSeriesOption(std::string_view text)
 {
@@ -29,8 +38,84 @@ bool IsSeriesOption(std::string_view text)
         if (text == option)
             return true;
     }
-    return false;
+    return text == kProgressOption;
 }
+
+// More files at once than this only wait for the disk and each other.
+constexpr unsigned kMostJobs = 64;
+
+bool IsTerminal(std::FILE* stream)
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
+// The one-line progress of --progress: files ended of all, and the source
+// bytes read, rewritten in place at most a few times a second. Only on a
+// terminal: a log file or a pipe gets nothing of it.
+class ProgressLine {
+public:
+    ProgressLine(bool shown, std::size_t files)
+        : shown_(shown)
+        , files_(files)
+    {
+    }
+
+    void Files(std::size_t ended)
+    {
+        ended_ = ended;
+        Show(true);
+    }
+
+    void Bytes(std::uint64_t done, std::uint64_t total)
+    {
+        done_ = done;
+        total_ = total;
+        Show(false);
+    }
+
+    // Takes the line away, before a warning or the summary.
+    void Clear()
+    {
+        if (!shown_ || width_ == 0)
+            return;
+        WriteText(stderr, "\r" + std::string(width_, ' ') + "\r");
+        width_ = 0;
+    }
+
+private:
+    static std::string Megabytes(std::uint64_t bytes)
+    {
+        const std::uint64_t tenths = (bytes + 50000) / 100000;
+        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    }
+
+    void Show(bool now)
+    {
+        if (!shown_)
+            return;
+        const auto time = std::chrono::steady_clock::now();
+        if (!now && time - last_ < std::chrono::milliseconds(200))
+            return;
+        last_ = time;
+        const std::string text = "quillon-cli: " + std::to_string(ended_) + " of " + std::to_string(files_)
+            + " files, " + Megabytes(done_) + " of " + Megabytes(total_) + " MB";
+        const std::size_t width = width_;
+        width_ = text.size();
+        WriteText(stderr, "\r" + text + (width > text.size() ? std::string(width - text.size(), ' ') : ""));
+    }
+
+    const bool shown_;
+    const std::size_t files_;
+    std::size_t ended_ = 0;
+    std::uint64_t done_ = 0;
+    std::uint64_t total_ = 0;
+    std::size_t width_ = 0; // of the line on the terminal now
+    std::chrono::steady_clock::time_point last_ {};
+};
 
 struct SeriesArguments {
     std::optional<std::string> problem;
@@ -38,6 +123,7 @@ struct SeriesArguments {
     std::optional<Argument> name;
     std::optional<Argument> jobs;
     std::optional<Argument> list;
+    bool progress = false;
     std::vector<Argument> operands; // CHANNELS or CONFIG, then the sources
 };
 
@@ -48,6 +134,14 @@ SeriesArguments ParseSeriesArguments(const std::vector<Argument>& arguments)
         const std::string& text = arguments[i].text;
         if (!IsSeriesOption(text)) {
             parsed.operands.push_back(arguments[i]);
+            continue;
+        }
+        if (text == kProgressOption) {
+            if (parsed.progress) {
+                parsed.problem = text + " given twice";
+                return parsed;
+            }
+            parsed.progress = true;
             continue;
         }
         std::optional<Argument>& slot = text == "--into" ? parsed.into
@@ -65,67 +159,15 @@ SeriesArguments ParseSeriesArguments(const std::vector<Argument>& arguments)
         slot = arguments[++i];
     }
     if (!parsed.into)
-        parsed.problem = "--name, --jobs and --list belong to the series form: give --into DIR as well";
+        parsed.problem
+            = "--name, --jobs, --list and --progress belong to the series form: give --into DIR as well";
     return parsed;
-}
-
-// What became of one source.
-struct Outcome {
-    std::filesystem::path source;
-    std::optional<std::string> problem; // set unless done
-};
-
-std::vector<std::string> Labels(const DataFileHeader& header)
-{
-    std::vector<std::string> labels;
-    for (const ChannelGridRow& row : header.rows)
-        labels.push_back(row[1]);
-    return labels;
 }
 
 void Warn(const std::filesystem::path& source, std::string_view text)
 {
     WriteText(
         stderr, "quillon-cli: warning: " + messages::DisplayPath(source) + ": " + std::string(text) + "\n");
-}
-
-// The export of one source once its header is read; sets `refusal` when
-// the source is refused before its output is opened.
-ExportResult ExtractOne(const std::vector<ChannelRange>& ranges, const SeriesItem& item,
-    const DataFileHeader& header, const Progress& progress, std::optional<std::string>& refusal)
-{
-    const ChannelMarks marks = MarkChannels(ranges, header.table.DataChannelCount);
-    if (marks.problem) {
-        refusal = *marks.problem;
-        return {};
-    }
-    if (const auto message = CheckSelectionForExport(marks.selectedCount)) {
-        refusal = message->text;
-        return {};
-    }
-    if (item.refusal) {
-        refusal = item.refusal->text;
-        return {};
-    }
-    return ExportSelectedChannels(item.source, marks.selected, OutputTarget::File(item.output), progress);
-}
-
-// The configuration is loaded again for every source: its channel checks,
-// names, units and memos depend on the source's channel table.
-ExportResult ConvertOne(const std::filesystem::path& config, const SeriesItem& item,
-    const DataFileHeader& header, const Progress& progress, std::optional<std::string>& refusal)
-{
-    const ConfigurationResult configuration = LoadConfiguration(config, header.table);
-    if (configuration.error) {
-        refusal = configuration.error->text;
-        return {};
-    }
-    if (item.refusal) {
-        refusal = item.refusal->text;
-        return {};
-    }
-    return ExportConvertedFile(item.source, header.table.DataChannelCount, configuration.table,
-        OutputTarget::File(item.output), progress);
 }
 
 std::string Count(std::size_t number, std::string_view what)
@@ -147,9 +189,9 @@ bool UsesSeriesForm(const std::vector<Argument>& arguments)
 std::string_view SeriesOperands(std::string_view verb)
 {
     if (verb == "extract")
-        return "--into DIR [--name PATTERN] [--jobs N] [--list FILE] CHANNELS SOURCE...";
+        return "--into DIR [--name PATTERN] [--jobs N] [--list FILE] [--progress] CHANNELS SOURCE...";
     if (verb == "convert")
-        return "--into DIR [--name PATTERN] [--jobs N] [--list FILE] CONFIG SOURCE...";
+        return "--into DIR [--name PATTERN] [--jobs N] [--list FILE] [--progress] CONFIG SOURCE...";
     return {};
 }
 
@@ -169,9 +211,13 @@ Series of files (--into):
   form; a source refused (its output would be one of the sources, a
   channel it lacks, ...) is skipped and the others go on. At the end the
   sources that were not done are listed on standard error with their
-  reasons, and a count; exit status 1 when there are any. --jobs takes 1
-  (one file at a time). A signal (Ctrl-C) stops the series: the outputs
-  done stay, the one in progress is not written, the rest are not started.
+  reasons, and a count; exit status 1 when there are any. --jobs N
+  exports N files at once (1 to 64; default 1, since each conversion
+  already uses every core); the outputs and the list at the end are those
+  of one file at a time. --progress shows one line on standard error, the
+  files done of all and the megabytes read, when standard error is a
+  terminal (nothing otherwise). A signal (Ctrl-C) stops the series: the outputs done stay,
+  the ones in progress are not written, the rest are not started.
 )";
 }
 
@@ -185,9 +231,14 @@ int RunSeries(const std::vector<Argument>& arguments, int (*usageError)(const st
     const std::string_view first = extract ? "CHANNELS" : "CONFIG";
     if (parsed.operands.empty() || (parsed.operands.size() < 2 && !parsed.list))
         return usageError(verb + " --into DIR takes " + std::string(first) + " and at least one SOURCE");
-    if (parsed.jobs && parsed.jobs->text != "1")
-        return usageError(
-            "--jobs takes 1 (one file at a time) in this version, not \"" + parsed.jobs->text + "\"");
+    unsigned jobs = 1;
+    if (parsed.jobs) {
+        const std::string& text = parsed.jobs->text;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+        if (error != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > kMostJobs)
+            return usageError("--jobs takes a number of files from 1 to " + std::to_string(kMostJobs)
+                + ", not \"" + text + "\"");
+    }
     std::error_code error;
     if (!std::filesystem::is_directory(parsed.into->path, error))
         return usageError("--into \"" + parsed.into->text + "\" is no folder");
@@ -232,63 +283,85 @@ int RunSeries(const std::vector<Argument>& arguments, int (*usageError)(const st
             + messages::DisplayPath(plan.output) + "\"");
     }
 
-    std::vector<Outcome> outcomes;
-    std::optional<std::vector<std::string>> firstLabels;
-    bool configurationWarned = false;
+    SeriesWork work;
+    work.kind = kind;
+    work.configuration = config;
+    work.jobs = jobs;
+    if (extract) {
+        work.channels = [&list](int channelCount) {
+            ChannelMarks marks = MarkChannels(list.ranges, channelCount);
+            return SeriesChannels { std::move(marks.problem), std::move(marks.selected),
+                marks.selectedCount };
+        };
+    }
+
     StopSignals stop;
-    for (const SeriesItem& item : plan.items) {
-        if (stop::Requested())
-            break;
-        Outcome& outcome = outcomes.emplace_back(Outcome { item.source, std::nullopt });
-        const DataFileHeaderResult header = ReadDataFileHeader(item.source);
-        if (header.error) {
-            outcome.problem = header.error->text;
-        } else {
-            WarnAboutFileKind(item.source, kDataFileHeaderLines);
-            std::vector<std::string> labels = Labels(header.header);
-            if (!firstLabels)
-                firstLabels = std::move(labels);
-            else if (labels != *firstLabels)
-                Warn(item.source, "its channel labels differ from those of the series' first file");
+    ProgressLine progressLine(parsed.progress && IsTerminal(stderr), plan.items.size());
+    bool configurationWarned = false;
+    std::size_t finished = 0;
+    SeriesEvents events;
+    events.finished = [&](std::size_t index, const SeriesSourceResult& result) {
+        ++finished;
+        // The next output is a new one: a signal after this one's commit
+        // point stops the series instead of being ignored.
+        stop::ReopenAfterCommit();
+        progressLine.Clear();
+        const std::filesystem::path& source = plan.items[index].source;
+        if (result.headerRead) {
+            WarnAboutFileKind(source, kDataFileHeaderLines);
+            if (result.labelsDiffer)
+                Warn(source, "its channel labels differ from those of the series' first file");
             if (!extract && !configurationWarned) {
                 WarnAboutFileKind(config, kConfigurationHeaderLines);
                 configurationWarned = true;
             }
-            const ExportResult result = extract
-                ? ExtractOne(list.ranges, item, header.header, stop.CancelOnSignal(), outcome.problem)
-                : ConvertOne(config, item, header.header, stop.CancelOnSignal(), outcome.problem);
-            // The next output is a new one: a signal after this one's commit
-            // point stops the series instead of being ignored.
-            stop::ReopenAfterCommit();
-            if (!outcome.problem && result.status != ExportStatus::Done)
-                outcome.problem = result.message ? result.message->text : std::string("not written");
         }
-        // A source the signal broke off (its open, its export) was not
-        // refused: it is counted with the sources not started.
-        if (outcome.problem && stop::Requested()) {
-            outcomes.pop_back();
-            break;
-        }
-    }
+        progressLine.Files(finished);
+    };
+    events.progress = [&](std::uint64_t done, std::uint64_t total) {
+        progressLine.Bytes(done, total);
+        return stop::Pending() == 0 && StopSignals::Arrived() == 0;
+    };
+    // Exporting threads wait in calls only a signal breaks off: each gets
+    // the stop as well.
+    events.worker = [&stop](bool starting) {
+        if (starting)
+            stop.EnterThread();
+        else
+            stop.LeaveThread();
+    };
+    events.waiting = [&stop] { stop.PassOnToThreads(); };
+    const SeriesRunResult run = RunSeriesPlan(plan, work, events);
+    progressLine.Clear();
 
     std::size_t done = 0;
+    std::size_t ended = 0; // done, refused or failed; not stopped or not started
     std::string summary;
-    for (const Outcome& outcome : outcomes) {
-        if (!outcome.problem) {
+    for (std::size_t i = 0; i < plan.items.size(); ++i) {
+        const std::optional<SeriesSourceResult>& result = run.results[i];
+        if (!result || result->outcome == SeriesOutcome::Stopped)
+            continue;
+        ++ended;
+        if (result->outcome == SeriesOutcome::Done) {
             ++done;
             continue;
         }
-        summary += "quillon-cli: " + messages::DisplayPath(outcome.source) + ": " + *outcome.problem + "\n";
+        summary
+            += "quillon-cli: " + messages::DisplayPath(plan.items[i].source) + ": " + result->message + "\n";
     }
-    const std::size_t notStarted = plan.items.size() - outcomes.size();
+    const std::size_t notStarted = plan.items.size() - ended;
     if (done < plan.items.size()) {
         summary += "quillon-cli: " + Count(done, "of ") + std::to_string(plan.items.size()) + " files done, "
-            + Count(outcomes.size() - done, "refused");
+            + Count(ended - done, "refused");
         if (notStarted > 0)
             summary += ", " + Count(notStarted, "not done (interrupted)");
         summary += "\n";
         WriteText(stderr, summary);
     }
+    // A signal that came when every source had ended anyway came too late to
+    // stop anything, as after the commit point of a single output.
+    if (notStarted > 0)
+        stop.EndByArrivedSignal();
     stop.EndIfSignalled();
     return done == plan.items.size() ? kExitDone : kExitRefused;
 }

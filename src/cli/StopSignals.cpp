@@ -2,9 +2,13 @@
 
 #include "StopRequest.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <mutex>
+#include <vector>
 
 #ifdef _WIN32
 #include "WindowsHeaders.h"
@@ -15,6 +19,14 @@
 namespace quillon::cli {
 
 namespace {
+
+std::atomic<int> arrived = 0;
+
+void Arrive(int signal) noexcept
+{
+    int none = 0;
+    arrived.compare_exchange_strong(none, signal);
+}
 
 // Standard C signal handling, which Windows offers as well (SIGINT for
 // Ctrl-C); SIGHUP is POSIX only.
@@ -33,6 +45,7 @@ std::array<Handler, kStopSignals.size()> earlier {};
 
 extern "C" void OnStopSignal(int signal)
 {
+    Arrive(signal);
     stop::Request(signal);
 }
 
@@ -58,6 +71,7 @@ pthread_t exporter;
 extern "C" void OnStopSignal(int signal)
 {
     const int savedError = errno;
+    Arrive(signal);
     stop::Request(signal);
     if (!pthread_equal(pthread_self(), exporter))
         pthread_kill(exporter, signal);
@@ -79,11 +93,13 @@ bool ConsoleEvent(unsigned long event)
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
+        Arrive(SIGINT);
         stop::Request(SIGINT);
         return true;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
+        Arrive(SIGTERM);
         stop::Request(SIGTERM);
         // Windows ends the program when this returns (or after 5 seconds for
         // a closed window, 20 for a shutdown): hold it until the export has
@@ -101,6 +117,7 @@ bool ConsoleEvent(unsigned long event)
 StopSignals::StopSignals()
 {
     stop::Reset();
+    arrived.store(0);
 #ifdef _WIN32
     // A program started with Ctrl-C ignored (a new process group) keeps
     // ignoring it: Windows then calls no handler for it.
@@ -168,6 +185,64 @@ void StopSignals::EndIfSignalled()
 #endif
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+int StopSignals::Arrived()
+{
+    return arrived.load();
+}
+
+void StopSignals::EndByArrivedSignal()
+{
+    const int signal = arrived.load();
+    if (signal == 0)
+        return;
+    if (stop::Pending() == 0) {
+        stop::ReopenAfterCommit();
+        stop::Request(signal);
+    }
+    EndIfSignalled();
+}
+
+namespace {
+
+#ifndef _WIN32
+std::mutex threadsLock;
+std::vector<pthread_t> threads;
+#endif
+
+} // namespace
+
+void StopSignals::EnterThread()
+{
+#ifndef _WIN32
+    std::lock_guard lock(threadsLock);
+    threads.push_back(pthread_self());
+#endif
+}
+
+void StopSignals::LeaveThread()
+{
+#ifndef _WIN32
+    std::lock_guard lock(threadsLock);
+    threads.erase(std::remove_if(threads.begin(), threads.end(),
+                      [](pthread_t thread) { return pthread_equal(thread, pthread_self()); }),
+        threads.end());
+#endif
+}
+
+void StopSignals::PassOnToThreads()
+{
+#ifndef _WIN32
+    const int signal = arrived.load();
+    if (signal == 0)
+        return;
+    // A thread leaves the list before it ends, under the same lock: none
+    // that has ended is sent anything.
+    std::lock_guard lock(threadsLock);
+    for (const pthread_t thread : threads)
+        pthread_kill(thread, signal);
+#endif
 }
 
 void IgnoreFileSizeSignal()

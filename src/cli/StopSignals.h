@@ -32,6 +32,23 @@ public:
     // once the export has cleaned up; returns when none arrived before the
     // commit point.
     void EndIfSignalled();
+
+    // The first stop signal that arrived since this was made, whether or not
+    // it came after a commit point; 0 when none. Several outputs written at
+    // once have commit points of their own: a signal that lands just after
+    // one of them still stops the others.
+    static int Arrived();
+    // Ends the program by the signal that arrived, even one that came after
+    // a commit point.
+    void EndByArrivedSignal();
+
+    // Threads that export besides the one that made this: a stop signal is
+    // passed on to each (PassOnToThreads), so that the call it waits in
+    // (opening a pipe without a reader) is broken off too. Each thread
+    // enters on its start and leaves before it ends.
+    void EnterThread();
+    void LeaveThread();
+    void PassOnToThreads();
 };
 
 #ifdef _WIN32

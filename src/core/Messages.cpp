@@ -14,6 +14,7 @@ const char kFileOutputTitle[] = "ファイル出力エラー";
 const char kChannelSelectionTitle[] = "チャンネル選択エラー";
 const char kConfigurationDataTitle[] = "構成ファイルデータエラー";
 const char kChannelSpecificationTitle[] = "チャンネル指定エラー";
+const char kSeriesTitle[] = "一括処理";
 const char kFileKindTitle[] = "ファイル形式の確認";
 
 // Messages about a file name the name on a line of its own, so that the user
@@ -148,6 +149,48 @@ Message WebLinkFailed(const std::string& address)
     Message message = WebLinkFailed();
     message.text += "\n" + address;
     return message;
+}
+
+Message SeriesNoFiles()
+{
+    return { "変換するデータファイルを選んでください", kSeriesTitle };
+}
+
+Message SeriesNoFolder(const std::filesystem::path& folder)
+{
+    return WithPath("出力先のフォルダがありません", folder, kSeriesTitle);
+}
+
+Message SeriesPatternField()
+{
+    return { "ファイル名に使えるのは {stem}（拡張子なしの名前）、{name}（元の名前）、{n}（番号）です",
+        kSeriesTitle };
+}
+
+Message SeriesNoFileName()
+{
+    return { "出力ファイル名がありません", kSeriesTitle };
+}
+
+Message SeriesCollision(const std::filesystem::path& first, const std::filesystem::path& second,
+    const std::filesystem::path& output)
+{
+    return { "2つのファイルの出力先が同じになります\n" + DisplayPath(first) + "\n" + DisplayPath(second)
+            + "\n→ " + DisplayPath(output),
+        kSeriesTitle };
+}
+
+Message SeriesOutputIsSource(const std::filesystem::path& source, const std::filesystem::path& output)
+{
+    return { "出力ファイルが元ファイルを書き換えます\n" + DisplayPath(source) + "\n→ " + DisplayPath(output),
+        kSeriesTitle };
+}
+
+Message SeriesChannelMissing(int number, int channelCount)
+{
+    return { "チャンネル " + std::to_string(number) + " がありません（このファイルは 1～"
+            + std::to_string(channelCount) + "）",
+        kChannelSpecificationTitle };
 }
 
 Message RecentFileMissing(const std::filesystem::path& path)

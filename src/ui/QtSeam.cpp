@@ -21,6 +21,16 @@ QString QtSeam::SaveFileName(QWidget* parent, const FileDialogRequest& request)
         parent, request.caption, request.folder, request.filter, nullptr, options);
 }
 
+QStringList QtSeam::OpenFileNames(QWidget* parent, const FileDialogRequest& request)
+{
+    return QFileDialog::getOpenFileNames(parent, request.caption, request.folder, request.filter);
+}
+
+QString QtSeam::ExistingFolder(QWidget* parent, const QString& caption, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
 void QtSeam::Warning(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);

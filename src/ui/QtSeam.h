@@ -10,6 +10,8 @@ class QtSeam final : public Seam {
 public:
     QString OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    QStringList OpenFileNames(QWidget* parent, const FileDialogRequest& request) override;
+    QString ExistingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     void Warning(QWidget* parent, const QString& title, const QString& text) override;
     bool Question(QWidget* parent, const QString& title, const QString& text) override;
     bool OpenLink(const QString& url) override;

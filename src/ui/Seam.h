@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -23,6 +24,20 @@ public:
     // The chosen full path, or an empty string for a cancel.
     virtual QString OpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
     virtual QString SaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+
+    // Several files chosen at once (the batch dialog); empty for a cancel.
+    virtual QStringList OpenFileNames(QWidget* parent, const FileDialogRequest& request)
+    {
+        const QString one = OpenFileName(parent, request);
+        return one.isEmpty() ? QStringList() : QStringList { one };
+    }
+    // An existing folder, starting at `folder`; empty for a cancel.
+    virtual QString ExistingFolder(QWidget*, const QString& caption, const QString& folder)
+    {
+        (void)caption;
+        (void)folder;
+        return {};
+    }
 
     // A modal box with the warning icon and one OK button.
     virtual void Warning(QWidget* parent, const QString& title, const QString& text) = 0;

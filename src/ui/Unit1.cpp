@@ -9,6 +9,7 @@
 #include "PlotWindow.h"
 #include "ScreenPlacement.h"
 #include "SelectedExport.h"
+#include "SeriesDialog.h"
 #include "UHowto.h"
 #include "UVersion.h"
 #include "UserSettings.h"
@@ -173,6 +174,8 @@ void TForm1::EnableCommands(bool configuration, bool conversion)
                                       : QStringLiteral("データファイルを開いてください"));
     Button7->setEnabled(conversion);
     N8->setEnabled(conversion);
+    N10->setEnabled(conversion);
+    N11->setEnabled(configuration);
     Button7->setToolTip(conversion ? QStringLiteral("変換式で変換してデータファイルとして保存")
                                    : QStringLiteral("構成ファイルを読み込んでください"));
 }
@@ -530,6 +533,7 @@ bool TForm1::LoadConfigurationFile(const QString& name)
         return false;
     }
     formulas_ = std::move(result.table);
+    configurationPath_ = ToPath(fullName);
     SetNameLabel(*Label10, ShownPath(fullName), kRightHalfEnd);
     SetNameLabel(*Label11, FromCp932(result.memo), kRightHalfEnd);
 
@@ -580,6 +584,50 @@ void TForm1::Button7Click()
     }
 }
 
+// ---- A series of files -----------------------------------------------------
+
+SeriesDialog* TForm1::SeriesWindow() const
+{
+    return seriesDialog_.data();
+}
+
+void TForm1::N10Click()
+{
+    OpenSeriesDialog(true);
+}
+
+void TForm1::N11Click()
+{
+    if (std::optional<quillon::Message> refusal
+        = quillon::CheckSelectionForExport(selection_.SelectedCount())) {
+        ShowMessage(*refusal);
+        return;
+    }
+    OpenSeriesDialog(false);
+}
+
+void TForm1::OpenSeriesDialog(bool conversion)
+{
+    if (exporting_)
+        return;
+    if (seriesDialog_) {
+        look::ShowInFront(*seriesDialog_);
+        return;
+    }
+    SeriesDialog::Setup setup;
+    setup.kind = conversion ? quillon::SeriesKind::Conversion : quillon::SeriesKind::Extraction;
+    setup.configuration = configurationPath_;
+    for (int i = 0; i < selection_.ChannelCount(); ++i) {
+        if (selection_.IsMarked(i))
+            setup.channels.push_back(i + 1);
+    }
+    setup.folder = quillon::ui::UserSettings().Folder(FileFolder::Output);
+    seriesDialog_ = new SeriesDialog(seam_, std::move(setup), this);
+    seriesDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    seriesDialog_->setWindowModality(Qt::WindowModal);
+    seriesDialog_->show();
+}
+
 // ---- Quitting and the other windows --------------------------------------
 
 void TForm1::Button1Click()
@@ -609,7 +657,7 @@ void TForm1::N6Click()
         howTo_->ShowModeless();
 }
 
-void TForm1::N10Click()
+void TForm1::N12Click()
 {
     PlotForm->ShowModeless(selection_.Marks());
 }

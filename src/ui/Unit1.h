@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 
@@ -31,6 +32,7 @@ class QPushButton;
 class QScrollArea;
 class QTableWidget;
 class QMenu;
+class SeriesDialog;
 class TVersion;
 class THowTo;
 class PlotWindow;
@@ -72,6 +74,8 @@ public:
     const quillon::ChannelSelection& Selection() const { return selection_; }
     const quillon::FormulaTable& Formulas() const { return formulas_; }
     const std::filesystem::path& SourcePath() const { return sourcePath_; }
+    // The batch dialog the last N10Click or N11Click opened, while it is open.
+    SeriesDialog* SeriesWindow() const;
 
     // Controls, named as the user's manual and the tests know them.
     TClickLabel* Image1 = nullptr;
@@ -125,12 +129,14 @@ public:
     QAction* N2 = nullptr; // 保存
     QAction* N7 = nullptr; // 構成ファイルの読込, as Button6
     QAction* N8 = nullptr; // 変換保存, as Button7
+    QAction* N10 = nullptr; // 一括変換...: a series of files converted
+    QAction* N11 = nullptr; // 一括抽出...: the marked channels of a series of files
     QAction* N3 = nullptr; // 終了
     QMenu* N4 = nullptr; // "ヘルプ(&H)"
     QAction* N5 = nullptr; // バージョン情報
     QAction* N6 = nullptr; // 使い方
     QMenu* View1 = nullptr; // "表示(&V)"
-    QAction* N10 = nullptr; // グラフ
+    QAction* N12 = nullptr; // グラフ
     // The plot window, created with this one and kept while hidden; it
     // follows the data file and configuration loaded here.
     PlotWindow* PlotForm = nullptr;
@@ -153,7 +159,9 @@ public slots:
     void N7Click();
     void N8Click();
     void N6Click();
-    void N10Click(); // shows the plot window
+    void N12Click(); // shows the plot window
+    void N10Click();
+    void N11Click();
     void Image1Click();
 
 protected:
@@ -178,6 +186,8 @@ private:
     void RecentFileClick(const QString& name);
     void ShowSaved(const std::filesystem::path& output, int channels);
     void ShowSelectedCount();
+    // Opens the batch dialog (one at a time) for the given work.
+    void OpenSeriesDialog(bool conversion);
     // The save dialog, the default extension, the refusal of the source's
     // own name and, when ".csv" was added, the question before replacing a
     // file of the longer name. Nothing for a cancel or a refusal.
@@ -195,6 +205,9 @@ private:
     quillon::ChannelSelection selection_;
     std::filesystem::path sourcePath_; // the file Label2 names; both exports read it
     quillon::FormulaTable formulas_; // the last configuration load that completed
+    // Its file: a series loads it again against each source's channels.
+    std::filesystem::path configurationPath_;
+    QPointer<SeriesDialog> seriesDialog_;
 
     int progressDelay_ = 500;
     bool exporting_ = false;

@@ -278,6 +278,8 @@ void TForm1::BuildMenu()
         { &TForm1::N7, "N7", "構成ファイルの読込(&L)", QKeySequence(Qt::CTRL | Qt::Key_L), &TForm1::N7Click },
         { &TForm1::N8, "N8", "変換保存(&C)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
             &TForm1::N8Click },
+        { &TForm1::N10, "N10", "一括変換...", QKeySequence(), &TForm1::N10Click },
+        { &TForm1::N11, "N11", "一括抽出...", QKeySequence(), &TForm1::N11Click },
         { &TForm1::N3, "N3", "終了(&Q)", QKeySequence(Qt::CTRL | Qt::Key_Q), &TForm1::N3Click },
     };
     const EntryPlace helpEntries[] = {
@@ -290,9 +292,9 @@ void TForm1::BuildMenu()
     // The View menu, between File and Help: the plot window.
     View1 = menuBar()->addMenu(QStringLiteral("表示(&V)"));
     View1->setObjectName(QStringLiteral("View1"));
-    N10 = View1->addAction(QStringLiteral("グラフ(&G)"), this, &TForm1::N10Click);
-    N10->setObjectName(QStringLiteral("N10"));
-    N10->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    N12 = View1->addAction(QStringLiteral("グラフ(&G)"), this, &TForm1::N12Click);
+    N12->setObjectName(QStringLiteral("N12"));
+    N12->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     N4 = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     N4->setObjectName(QStringLiteral("N4"));
     const auto addEntries = [this](QMenu* menu, const auto& entries) {
@@ -312,4 +314,6 @@ void TForm1::BuildMenu()
     File1->insertSeparator(N3);
     N7->setEnabled(false);
     N8->setEnabled(false);
+    N10->setEnabled(false);
+    N11->setEnabled(false);
 }

@@ -90,7 +90,7 @@ QWidget* SetUpScene(
         const PlotSeries shear { PlotSeries::Source::Formula, 1 };
         const PlotSeries drift { PlotSeries::Source::Formula, 3 };
         PlotWindow& plot = *form.PlotForm;
-        form.N10Click();
+        form.N12Click();
         plot.resize(1100, 680);
         if (scene == QLatin1String("plot-xy"))
             plot.Choose({ load }, PlotMode::XY, displacement);

@@ -9,6 +9,14 @@
 
 #include <algorithm>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace quillon::test {
 namespace {
 
@@ -154,13 +162,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliSeriesUsage,
             "--name \"{Stem}\": a field other than {stem}, {name} and {n}" },
         SeriesUsageCase { "MixedWithSingleForm",
             { "extract", "--name", "x", "SERIES/s1.csv", "OUT/a.csv", "1" },
-            "--name, --jobs and --list belong to the series form: give --into DIR as well" },
+            "--name, --jobs, --list and --progress belong to the series form: give --into DIR as well" },
+        SeriesUsageCase { "ProgressWithSingleForm",
+            { "extract", "--progress", "SERIES/s1.csv", "OUT/a.csv", "1" },
+            "--name, --jobs, --list and --progress belong to the series form: give --into DIR as well" },
         SeriesUsageCase { "NoSource", { "convert", "--into", "OUT", "config.txt" },
             "convert --into DIR takes CONFIG and at least one SOURCE" },
         SeriesUsageCase { "IntoNoFolder", { "extract", "--into", "SERIES/s1.csv", "1", "SERIES" },
             "--into \"SERIES/s1.csv\" is no folder" },
-        SeriesUsageCase { "TwoJobs", { "extract", "--into", "OUT", "--jobs", "2", "1", "SERIES" },
-            "--jobs takes 1 (one file at a time) in this version, not \"2\"" },
+        SeriesUsageCase { "NoJobs", { "extract", "--into", "OUT", "--jobs", "0", "1", "SERIES" },
+            "--jobs takes a number of files from 1 to 64, not \"0\"" },
+        SeriesUsageCase { "NegativeJobs", { "extract", "--into", "OUT", "--jobs", "-2", "1", "SERIES" },
+            "--jobs takes a number of files from 1 to 64, not \"-2\"" },
+        SeriesUsageCase { "TooManyJobs", { "convert", "--into", "OUT", "--jobs", "65", "c.txt", "SERIES" },
+            "--jobs takes a number of files from 1 to 64, not \"65\"" },
+        SeriesUsageCase { "JobsNotANumber", { "extract", "--into", "OUT", "--jobs", "2x", "1", "SERIES" },
+            "--jobs takes a number of files from 1 to 64, not \"2x\"" },
+        SeriesUsageCase { "JobsEmpty", { "extract", "--into", "OUT", "--jobs", "", "1", "SERIES" },
+            "--jobs takes a number of files from 1 to 64, not \"\"" },
+        SeriesUsageCase { "ProgressTwice",
+            { "extract", "--into", "OUT", "--progress", "--progress", "1", "SERIES" },
+            "--progress given twice" },
         SeriesUsageCase { "IntoTwice", { "extract", "--into", "OUT", "--into", "OUT", "1", "SERIES" },
             "--into given twice" },
         SeriesUsageCase { "BadChannels", { "extract", "--into", "OUT", "5-2", "SERIES" },
@@ -180,6 +202,152 @@ TEST_F(CliSeries, AListNamesTheSources)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(FolderEntries(out()), (std::vector<std::string> { "1_s2.csv", "2_s1.csv" }));
 }
+
+// Several files at once change nothing the user sees but the time: the same
+// outputs, the same refusals in the same order, the same summary and exit
+// status as one file at a time.
+struct JobsCase {
+    const char* name;
+    const char* verb;
+    std::string operand; // CHANNELS or CONFIG
+    unsigned jobs;
+};
+
+class CliSeriesJobs : public CliSeries, public testing::WithParamInterface<JobsCase> { };
+
+// The lines of a run's standard error: warnings (their order follows which
+// file ends first) apart from the rest (in series order).
+std::pair<std::vector<std::string>, std::vector<std::string>> ErrorLines(const std::string& err)
+{
+    std::pair<std::vector<std::string>, std::vector<std::string>> lines;
+    std::size_t start = 0;
+    for (std::size_t end = err.find('\n'); end != std::string::npos; end = err.find('\n', start)) {
+        const std::string line = err.substr(start, end - start);
+        (line.rfind("quillon-cli: warning: ", 0) == 0 ? lines.first : lines.second).push_back(line);
+        start = end + 1;
+    }
+    EXPECT_EQ(start, err.size()) << "a line without its end";
+    std::sort(lines.first.begin(), lines.first.end());
+    return lines;
+}
+
+TEST_P(CliSeriesJobs, GiveWhatOneFileAtATimeGives)
+{
+    const JobsCase& param = GetParam();
+    WriteFileBytes(series() / "s0-empty.csv", "");
+    for (const char* name : { "s4.csv", "s5.csv", "s6.csv" })
+        fs::copy_file(kSix, series() / name);
+    fs::copy_file(kTwenty, series() / "s7.csv");
+    fs::create_directory(folder_ / "one");
+    const auto run = [&](const fs::path& into, unsigned jobs) {
+        return RunCli({ param.verb, "--into", into.string(), "--jobs", std::to_string(jobs), param.operand,
+            series().string(), (folder_ / "missing.csv").string() });
+    };
+    const CliRun one = run(folder_ / "one", 1);
+    const CliRun many = run(out(), param.jobs);
+    EXPECT_EQ(many.exitCode, 1);
+    EXPECT_EQ(many.exitCode, one.exitCode);
+    EXPECT_EQ(many.out, "");
+    EXPECT_EQ(ErrorLines(many.err), ErrorLines(one.err));
+    EXPECT_NE(one.err.find("refused\n"), std::string::npos) << one.err;
+    const std::vector<std::string> entries = FolderEntries(out());
+    EXPECT_EQ(entries, FolderEntries(folder_ / "one"));
+    EXPECT_FALSE(entries.empty());
+    for (const std::string& entry : entries)
+        EXPECT_TRUE(ReadFileBytes(out() / entry) == ReadFileBytes(folder_ / "one" / entry)) << entry;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliSeriesJobs,
+    testing::Values(JobsCase { "ExtractTwo", "extract", "7,8", 2 },
+        JobsCase { "ExtractThree", "extract", "2-5", 3 }, JobsCase { "ConvertTwo", "convert", kConfig, 2 },
+        JobsCase { "ConvertThree", "convert", kConfig, 3 },
+        JobsCase { "MoreJobsThanFiles", "extract", "1", 20 }),
+    [](const testing::TestParamInfo<JobsCase>& info) { return std::string(info.param.name); });
+
+// --progress draws its line only on a terminal: redirected, the output is
+// what it is without the option.
+TEST_F(CliSeries, ProgressIsQuietWhenNotATerminal)
+{
+    const CliRun run = RunCli({ "extract", "--progress", "--jobs", "2", "--into", out().string(), "1-3",
+        (series() / "s1.csv").string(), (series() / "s2.csv").string() });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(FolderEntries(out()), (std::vector<std::string> { "s1_ch.csv", "s2_ch.csv" }));
+}
+
+#ifndef _WIN32
+
+// How many threads of process `pid` wait to open a pipe without a reader.
+int ThreadsWaitingOnAPipe(pid_t pid)
+{
+    int waiting = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::string channel;
+        try {
+            channel = ReadFileBytes(task.path() / "wchan");
+        } catch (const std::exception&) {
+        }
+        if (channel.find("wait_for_partner") != std::string::npos
+            || channel.find("fifo_open") != std::string::npos)
+            ++waiting;
+    }
+    return waiting;
+}
+
+// Stopped while two sources are written at once, each waiting on its output
+// (a pipe without a reader): both are broken off and not written, the output
+// done before stays as the single form writes it, the rest are not started,
+// and the program ends by the signal.
+TEST_F(CliSeries, StoppedWithTwoJobsKeepsTheOutputsDoneAndStartsNoMore)
+{
+    fs::remove_all(series());
+    fs::create_directory(series());
+    for (const char* name : { "a.csv", "b.csv", "c.csv", "d.csv", "e.csv" })
+        fs::copy_file(kSix, series() / name);
+    const fs::path single = folder_ / "a-single.csv";
+    Single({ "extract", (series() / "a.csv").string(), single.string(), "1-3" });
+    for (const int signal : { SIGINT, SIGTERM }) {
+        SCOPED_TRACE("signal " + std::to_string(signal));
+        TempDir outputs;
+        for (const char* name : { "b_ch.csv", "c_ch.csv" })
+            ASSERT_EQ(mkfifo((outputs / name).c_str(), 0600), 0);
+        const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const pid_t child = StartCli(
+            { "extract", "--jobs", "2", "--into", outputs.path().string(), "1-3", series().string() },
+            devNull);
+        close(devNull);
+        bool waiting = false;
+        int status = 0;
+        for (int i = 0; i < 2000 && !waiting; ++i) {
+            waiting = ThreadsWaitingOnAPipe(child) == 2;
+            if (!waiting)
+                usleep(5000);
+        }
+        kill(child, signal);
+        bool ended = false;
+        for (int i = 0; i < 2000 && !ended; ++i) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended)
+                usleep(5000);
+        }
+        if (!ended) {
+            ADD_FAILURE() << "the series was still running ten seconds after the signal";
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        if (!waiting)
+            GTEST_SKIP() << "cannot see the threads wait (no /proc/PID/task/TID/wchan?)";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        EXPECT_EQ(outputs.Entries(), (std::vector<std::string> { "a_ch.csv", "b_ch.csv", "c_ch.csv" }));
+        EXPECT_TRUE(ReadFileBytes(outputs / "a_ch.csv") == ReadFileBytes(single));
+        EXPECT_TRUE(fs::is_fifo(outputs / "b_ch.csv"));
+        EXPECT_TRUE(fs::is_fifo(outputs / "c_ch.csv"));
+    }
+}
+
+#endif
 
 } // namespace
 } // namespace quillon::test

@@ -10,11 +10,11 @@ namespace {
 const std::string kSynopsis
     = "Usage: quillon-cli channels SOURCE\n"
       "       quillon-cli extract  SOURCE OUTPUT CHANNELS\n"
-      "       quillon-cli extract  --into DIR [--name PATTERN] [--jobs N] [--list FILE] "
+      "       quillon-cli extract  --into DIR [--name PATTERN] [--jobs N] [--list FILE] [--progress] "
       "CHANNELS SOURCE...\n"
       "       quillon-cli formulas CONFIG SOURCE\n"
       "       quillon-cli convert  CONFIG SOURCE OUTPUT\n"
-      "       quillon-cli convert  --into DIR [--name PATTERN] [--jobs N] [--list FILE] "
+      "       quillon-cli convert  --into DIR [--name PATTERN] [--jobs N] [--list FILE] [--progress] "
       "CONFIG SOURCE...\n"
       "       quillon-cli plot     SOURCE OUTPUT.png|OUTPUT.svg --y LIST [--x CH] [--config CONFIG] "
       "[--size WxH] [--title TEXT]\n"

@@ -196,20 +196,21 @@ TEST_F(WindowTest, MenuHoldsItsEntriesInOrder)
     EXPECT_EQ(fileEntries,
         QStringList({ QStringLiteral("N1=開く(&O)"), QStringLiteral("=最近使ったファイル(&R)"),
             QStringLiteral("N2=保存(&S)"), QStringLiteral("N7=構成ファイルの読込(&L)"),
-            QStringLiteral("N8=変換保存(&C)"), QStringLiteral("="), QStringLiteral("N3=終了(&Q)") }));
+            QStringLiteral("N8=変換保存(&C)"), QStringLiteral("N10=一括変換..."),
+            QStringLiteral("N11=一括抽出..."), QStringLiteral("="), QStringLiteral("N3=終了(&Q)") }));
     EXPECT_EQ(menus[0]->menu()->actions()[1]->menu(), form->N9);
     const struct {
         QAction* entry;
         const char* keys;
     } shortcuts[] = { { form->N1, "Ctrl+O" }, { form->N2, "Ctrl+S" }, { form->N7, "Ctrl+L" },
-        { form->N8, "Ctrl+Shift+S" }, { form->N3, "Ctrl+Q" }, { form->N6, "F1" }, { form->N10, "Ctrl+G" } };
+        { form->N8, "Ctrl+Shift+S" }, { form->N3, "Ctrl+Q" }, { form->N6, "F1" }, { form->N12, "Ctrl+G" } };
     for (const auto& shortcut : shortcuts)
         EXPECT_EQ(shortcut.entry->shortcut(), QKeySequence(QString::fromLatin1(shortcut.keys)))
             << shortcut.entry->objectName().toStdString();
     QStringList viewEntries;
     for (QAction* action : menus[1]->menu()->actions())
         viewEntries << action->objectName() + u'=' + action->text();
-    EXPECT_EQ(viewEntries, QStringList { QStringLiteral("N10=グラフ(&G)") });
+    EXPECT_EQ(viewEntries, QStringList { QStringLiteral("N12=グラフ(&G)") });
     QStringList helpEntries;
     for (QAction* action : menus[2]->menu()->actions())
         helpEntries << action->objectName() + u'=' + action->text();

@@ -147,7 +147,7 @@ protected:
     // The plot window shown from the menu, its first read done.
     void ShowPlot()
     {
-        form->N10Click();
+        form->N12Click();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form->PlotForm));
         WaitForReads();
     }
@@ -178,8 +178,8 @@ TEST_F(PlotWindowTest, TheViewMenuOpensOneWindowWithTheMarkedChannelsCheckedAndK
     EXPECT_EQ(menus[1]->menu(), form->View1);
     EXPECT_EQ(menus[2]->menu(), form->N4);
     EXPECT_EQ(form->View1->title(), QStringLiteral("表示(&V)"));
-    EXPECT_EQ(form->N10->text(), QStringLiteral("グラフ(&G)"));
-    EXPECT_EQ(form->N10->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    EXPECT_EQ(form->N12->text(), QStringLiteral("グラフ(&G)"));
+    EXPECT_EQ(form->N12->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
 
     OpenData(Write("test.csv", data.Bytes()));
     form->StringGrid1->setCurrentCell(1, 0);
@@ -202,7 +202,7 @@ TEST_F(PlotWindowTest, TheViewMenuOpensOneWindowWithTheMarkedChannelsCheckedAndK
     WaitForReads();
     window->close();
     EXPECT_FALSE(window->isVisible());
-    form->N10Click();
+    form->N12Click();
     EXPECT_EQ(form->PlotForm, window);
     EXPECT_TRUE(window->isVisible());
     WaitForReads();
@@ -557,7 +557,7 @@ TEST_F(PlotWindowTest, AReadIsCancelledByItsButtonByClosingTheWindowAndByAnother
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form->N10Click();
+        form->N12Click();
         ASSERT_TRUE(Plot().Reading());
         EXPECT_TRUE(Plot().CancelButton->isVisible());
         c.cancel();
@@ -569,7 +569,7 @@ TEST_F(PlotWindowTest, AReadIsCancelledByItsButtonByClosingTheWindowAndByAnother
 
     // Another file opened while the large one is read: the plot shows the
     // new file's values, never the old one's.
-    form->N10Click();
+    form->N12Click();
     ASSERT_TRUE(Plot().Reading());
     OpenData(small);
     WaitForReads();

@@ -24,12 +24,16 @@ public:
     // Answers, taken front first. An empty string answers a dialog with a cancel.
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    std::deque<QStringList> openManyAnswers; // an empty list answers with a cancel
+    std::deque<QString> folderAnswers;
     std::deque<bool> questionAnswers;
     bool linkResult = true;
 
     // What the window asked for and showed, in order.
     std::vector<FileDialogRequest> openRequests;
     std::vector<FileDialogRequest> saveRequests;
+    std::vector<FileDialogRequest> openManyRequests;
+    std::vector<QString> folderRequests; // the captions
     std::vector<Shown> warnings;
     std::vector<Shown> questions;
     std::vector<QString> links;
@@ -44,6 +48,24 @@ public:
     {
         saveRequests.push_back(request);
         return Take(saveAnswers, "save dialog");
+    }
+
+    QStringList OpenFileNames(QWidget*, const FileDialogRequest& request) override
+    {
+        openManyRequests.push_back(request);
+        if (openManyAnswers.empty()) {
+            ADD_FAILURE() << "unexpected multi-select open dialog";
+            return {};
+        }
+        QStringList answer = openManyAnswers.front();
+        openManyAnswers.pop_front();
+        return answer;
+    }
+
+    QString ExistingFolder(QWidget*, const QString& caption, const QString&) override
+    {
+        folderRequests.push_back(caption);
+        return Take(folderAnswers, "folder dialog");
     }
 
     void Warning(QWidget*, const QString& title, const QString& text) override
@@ -74,6 +96,8 @@ public:
     {
         openRequests.clear();
         saveRequests.clear();
+        openManyRequests.clear();
+        folderRequests.clear();
         warnings.clear();
         questions.clear();
         links.clear();

@@ -60,6 +60,19 @@ Message WebLinkFailed(const std::string& address);
 // A file of the recent-files menu that is no longer there.
 Message RecentFileMissing(const std::filesystem::path& path);
 
+// A series of files (the window's batch dialog), refused before it starts.
+Message SeriesNoFiles(); // no data file chosen
+Message SeriesNoFolder(const std::filesystem::path& folder); // the output folder is missing
+Message SeriesPatternField(); // a { that starts none of {stem}, {name}, {n}
+Message SeriesNoFileName(); // a name pattern that names no file
+// Two sources that would be written to the same output.
+Message SeriesCollision(const std::filesystem::path& first, const std::filesystem::path& second,
+    const std::filesystem::path& output);
+// An output that would be written over one of the series' sources.
+Message SeriesOutputIsSource(const std::filesystem::path& source, const std::filesystem::path& output);
+// A marked channel number beyond the data columns of a source of the series.
+Message SeriesChannelMissing(int number, int channelCount);
+
 // What a save wrote, shown briefly in the window's status line: the file's
 // name, its data lines and its channels.
 std::string SavedSummary(const std::filesystem::path& path, long long dataLines, int channels);

@@ -1,0 +1,267 @@
+#include "SeriesRun.h"
+
+#include "ChannelSelection.h"
+#include "Configuration.h"
+#include "ConvertedExport.h"
+#include "DataFile.h"
+#include "Messages.h"
+#include "OutputFile.h"
+#include "SelectedExport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace quillon {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Labels(const DataFileHeader& header)
+{
+    std::vector<std::string> labels;
+    for (const ChannelGridRow& row : header.rows)
+        labels.push_back(row[1]);
+    return labels;
+}
+
+// The labels the series' sources are compared with: those of its first
+// source whose header can be read.
+std::optional<std::vector<std::string>> ReferenceLabels(const SeriesPlan& plan)
+{
+    for (const SeriesItem& item : plan.items) {
+        const DataFileHeaderResult header = ReadDataFileHeader(item.source);
+        if (!header.error)
+            return Labels(header.header);
+    }
+    return std::nullopt;
+}
+
+std::uint64_t SizeOf(const fs::path& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    return error ? 0 : static_cast<std::uint64_t>(size);
+}
+
+// One source from its header to its output. `progress` reports this
+// source's bytes.
+SeriesSourceResult ExportOne(const SeriesWork& work, const SeriesItem& item,
+    const std::optional<std::vector<std::string>>& reference, const Progress& progress)
+{
+    SeriesSourceResult result;
+    const DataFileHeaderResult header = ReadDataFileHeader(item.source);
+    if (header.error) {
+        result.outcome = SeriesOutcome::Refused;
+        result.message = header.error->text;
+        return result;
+    }
+    result.headerRead = true;
+    result.labelsDiffer = reference && Labels(header.header) != *reference;
+
+    const auto refuse = [&result](std::string message) {
+        result.outcome = SeriesOutcome::Refused;
+        result.message = std::move(message);
+        return result;
+    };
+    ExportResult exported;
+    switch (work.kind) {
+    case SeriesKind::Extraction: {
+        const SeriesChannels channels = work.channels(header.header.table.DataChannelCount);
+        if (channels.problem)
+            return refuse(*channels.problem);
+        if (const auto message = CheckSelectionForExport(channels.selectedCount))
+            return refuse(message->text);
+        if (item.refusal)
+            return refuse(item.refusal->text);
+        exported = ExportSelectedChannels(
+            item.source, channels.selected, OutputTarget::File(item.output), progress);
+        break;
+    }
+    case SeriesKind::Conversion: {
+        const ConfigurationResult configuration = LoadConfiguration(work.configuration, header.header.table);
+        if (configuration.error)
+            return refuse(configuration.error->text);
+        if (item.refusal)
+            return refuse(item.refusal->text);
+        exported = ExportConvertedFile(item.source, header.header.table.DataChannelCount, configuration.table,
+            OutputTarget::File(item.output), progress);
+        break;
+    }
+    }
+    switch (exported.status) {
+    case ExportStatus::Done:
+        if (work.countLines)
+            result.linesWritten = CountFileLines(item.output);
+        break;
+    case ExportStatus::Refused:
+        result.outcome = SeriesOutcome::Failed;
+        result.message = exported.message ? exported.message->text : std::string("not written");
+        break;
+    case ExportStatus::Cancelled:
+        result.outcome = SeriesOutcome::Stopped;
+        break;
+    }
+    return result;
+}
+
+// What the sources share while they run: the next source to take, the
+// bytes done, and the one lock under which the events are called.
+class SeriesRunner {
+public:
+    SeriesRunner(const SeriesPlan& plan, const SeriesWork& work, const SeriesEvents& events)
+        : plan_(plan)
+        , work_(work)
+        , events_(events)
+        , reference_(ReferenceLabels(plan))
+    {
+        result_.results.resize(plan.items.size());
+        for (const SeriesItem& item : plan.items) {
+            sizes_.push_back(SizeOf(item.source));
+            total_ += sizes_.back();
+        }
+    }
+
+    SeriesRunResult Run()
+    {
+        const unsigned jobs = std::max(1u, std::min<unsigned>(work_.jobs, plan_.items.size()));
+        if (jobs == 1) {
+            Work();
+            return std::move(result_);
+        }
+        std::atomic<unsigned> running = jobs;
+        std::vector<std::thread> threads;
+        for (unsigned i = 0; i < jobs; ++i) {
+            threads.emplace_back([this, &running] {
+                if (events_.worker)
+                    events_.worker(true);
+                Work();
+                if (events_.worker)
+                    events_.worker(false);
+                std::lock_guard lock(mutex_);
+                --running;
+                ended_.notify_all();
+            });
+        }
+        {
+            std::unique_lock lock(mutex_);
+            while (running > 0) {
+                ended_.wait_for(lock, std::chrono::milliseconds(50));
+                if (running > 0 && events_.waiting) {
+                    lock.unlock();
+                    events_.waiting();
+                    lock.lock();
+                }
+            }
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        return std::move(result_);
+    }
+
+private:
+    // Takes sources in plan order until none is left or the series stops.
+    void Work()
+    {
+        for (;;) {
+            std::size_t index;
+            {
+                std::lock_guard lock(mutex_);
+                if (stopped_ || next_ == plan_.items.size())
+                    return;
+                index = next_++;
+                if (events_.started)
+                    events_.started(index);
+            }
+            std::uint64_t reported = 0; // this source's bytes counted in done_
+            const Progress progress
+                = [&](std::uint64_t done, std::uint64_t) { return Report(done, reported); };
+            SeriesSourceResult result = ExportOne(work_, plan_.items[index], reference_, progress);
+            // A source refused or failed while the series was told to stop
+            // (its open or read broken off) was not refused: it was stopped.
+            if (result.outcome != SeriesOutcome::Done && !Report(reported, reported))
+                result.outcome = SeriesOutcome::Stopped;
+            std::lock_guard lock(mutex_);
+            done_ += sizes_[index] - std::min(reported, sizes_[index]);
+            result_.results[index] = result;
+            if (events_.finished)
+                events_.finished(index, result);
+        }
+    }
+
+    // Counts `done` bytes of the current source and asks whether to go on.
+    bool Report(std::uint64_t done, std::uint64_t& reported)
+    {
+        std::lock_guard lock(mutex_);
+        if (done > reported) {
+            done_ += done - reported;
+            reported = done;
+        }
+        if (!stopped_ && events_.progress && !events_.progress(std::min(done_, total_), total_))
+            stopped_ = result_.stopped = true;
+        return !stopped_;
+    }
+
+    const SeriesPlan& plan_;
+    const SeriesWork& work_;
+    const SeriesEvents& events_;
+    const std::optional<std::vector<std::string>> reference_;
+    std::vector<std::uint64_t> sizes_;
+    std::uint64_t total_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    std::size_t next_ = 0;
+    std::uint64_t done_ = 0;
+    bool stopped_ = false;
+    SeriesRunResult result_;
+};
+
+} // namespace
+
+SeriesChannels ChannelsByNumber(const std::vector<int>& numbers, int channelCount)
+{
+    SeriesChannels channels;
+    channels.selected.assign(static_cast<std::size_t>(std::max(channelCount, 0)), false);
+    for (const int number : numbers) {
+        if (number < 1 || number > channelCount) {
+            channels.problem = messages::SeriesChannelMissing(number, channelCount).text;
+            return channels;
+        }
+        if (!channels.selected[static_cast<std::size_t>(number - 1)]) {
+            channels.selected[static_cast<std::size_t>(number - 1)] = true;
+            ++channels.selectedCount;
+        }
+    }
+    return channels;
+}
+
+SeriesRunResult RunSeriesPlan(const SeriesPlan& plan, const SeriesWork& work, const SeriesEvents& events)
+{
+    return SeriesRunner(plan, work, events).Run();
+}
+
+std::uint64_t CountFileLines(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::uint64_t lines = 0;
+    char last = '\n';
+    char block[1 << 16];
+    while (in) {
+        in.read(block, sizeof block);
+        const std::streamsize got = in.gcount();
+        for (std::streamsize i = 0; i < got; ++i)
+            lines += block[i] == '\n';
+        if (got > 0)
+            last = block[got - 1];
+    }
+    return lines + (last != '\n' ? 1 : 0);
+}
+
+} // namespace quillon

@@ -1,0 +1,95 @@
+// Running a planned series: one export per source, each with its own
+// outcome, one source or several at once. The command line and the window
+// both run their series here, so a source is read, checked, refused and
+// written by the same rules whichever front end started it.
+#pragma once
+
+#include "SeriesPlan.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillon {
+
+enum class SeriesOutcome {
+    Done, // the output is complete
+    Refused, // the source was refused before its output was opened; nothing written
+    Failed, // the export ended without its output (unreadable source, full disk...)
+    Stopped, // a stop broke the source off; no output left behind
+};
+
+struct SeriesSourceResult {
+    SeriesOutcome outcome = SeriesOutcome::Done;
+    std::string message; // the system's message, unless done or stopped
+    bool headerRead = false; // the source's channel table was read
+    // Its channel labels differ from those of the series' first readable
+    // source: the series may not be what the user thinks.
+    bool labelsDiffer = false;
+    std::uint64_t linesWritten = 0; // the output's lines (header lines too), when counted
+};
+
+// The channels to extract from a source of `channelCount` data columns: one
+// flag per column, or the message that refuses the source (a channel the
+// source lacks).
+struct SeriesChannels {
+    std::optional<std::string> problem;
+    std::vector<bool> selected;
+    int selectedCount = 0;
+};
+
+// The channels of table numbers `numbers` (1-based, as the window marked
+// them in the loaded file) in a source of `channelCount` data columns; a
+// number the source lacks refuses it.
+SeriesChannels ChannelsByNumber(const std::vector<int>& numbers, int channelCount);
+
+struct SeriesWork {
+    SeriesKind kind = SeriesKind::Extraction;
+    // Conversion: loaded again against every source's channel table, whose
+    // checks, names, units and memos depend on the source.
+    std::filesystem::path configuration;
+    // Extraction: the channels for each source.
+    std::function<SeriesChannels(int channelCount)> channels;
+    // How many sources are exported at once (at least 1). With 1 everything
+    // runs on the calling thread.
+    unsigned jobs = 1;
+    // Whether the lines of each output are counted once it is written.
+    bool countLines = false;
+};
+
+// The calls a series makes while it runs. They come from the threads that
+// export, one at a time (never two at once), except `waiting` and `worker`.
+struct SeriesEvents {
+    std::function<void(std::size_t index)> started;
+    std::function<void(std::size_t index, const SeriesSourceResult& result)> finished;
+    // The source bytes done of all the sources' bytes; false stops the series:
+    // the sources in progress are cancelled (their outputs not left behind),
+    // the rest are not started.
+    std::function<bool(std::uint64_t done, std::uint64_t total)> progress;
+    // With more than one job: called on the calling thread about every 50 ms
+    // while the sources are exported elsewhere.
+    std::function<void()> waiting;
+    // With more than one job: called on each exporting thread as it starts
+    // (true) and just before it ends (false).
+    std::function<void(bool starting)> worker;
+};
+
+struct SeriesRunResult {
+    // One per planned source, in plan order; empty for a source not started.
+    std::vector<std::optional<SeriesSourceResult>> results;
+    bool stopped = false; // progress said stop
+};
+
+// Exports every source of `plan` (whose problem must be None). A refused or
+// failed source does not stop the others. Each output is the file the single
+// export of that source writes.
+SeriesRunResult RunSeriesPlan(const SeriesPlan& plan, const SeriesWork& work, const SeriesEvents& events);
+
+// The lines of a written file: its line feeds, and a last line without one.
+std::uint64_t CountFileLines(const std::filesystem::path& path);
+
+} // namespace quillon

@@ -1,0 +1,321 @@
+// The batch dialog of the File menu driven as a user drives it: files
+// chosen or dropped, a series with files refused on purpose, collisions and
+// outputs over sources refused before anything starts, a cancel, the
+// outputs the single commands write, and the log.
+#include "WindowTest.h"
+
+#include "ConvertedExport.h"
+#include "FilePaths.h"
+#include "OutputFile.h"
+#include "SelectedExport.h"
+#include "SeriesDialog.h"
+
+#include <QApplication>
+#include <QDropEvent>
+
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QUrl>
+
+namespace quillon::ui::test {
+namespace {
+
+namespace fs = std::filesystem;
+using quillon::ui::ShownPath;
+
+class SeriesDialogTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        fs::create_directory(dir / "out");
+        loaded = OpenCopy("load-test.csv");
+    }
+
+    // The dialog of N10Click (conversion) or N11Click (extraction).
+    SeriesDialog& Open(bool conversion)
+    {
+        if (conversion)
+            form->N10Click();
+        else
+            form->N11Click();
+        SeriesDialog* dialog = form->SeriesWindow();
+        if (!dialog)
+            throw std::runtime_error("no batch dialog");
+        return *dialog;
+    }
+
+    void LoadFixtureConfiguration()
+    {
+        LoadConfiguration(Copy("load-test-config.txt"));
+        ASSERT_TRUE(seam.warnings.empty());
+    }
+
+    // Files chosen in the multi-select dialog.
+    void Add(SeriesDialog& dialog, const std::vector<fs::path>& files)
+    {
+        QStringList names;
+        for (const fs::path& file : files)
+            names << Q(file);
+        seam.openManyAnswers.push_back(names);
+        dialog.AddButtonClick();
+    }
+
+    // Starts the series and waits for its end; false when it never ended.
+    bool Run(SeriesDialog& dialog)
+    {
+        QSignalSpy ended(&dialog, &SeriesDialog::SeriesEnded);
+        dialog.StartButtonClick();
+        return dialog.IsRunning() && ended.wait(30000);
+    }
+
+    static QStringList States(const SeriesDialog& dialog)
+    {
+        QStringList states;
+        for (int row = 0; row < dialog.FileList->rowCount(); ++row)
+            states << Cell(dialog.FileList, row, SeriesDialog::kStateColumn);
+        return states;
+    }
+
+    // A data file of `channels` columns and `rows` data lines.
+    fs::path MakeData(const char* name, int channels, int rows)
+    {
+        std::string text;
+        for (int line = 0; line < 4; ++line) {
+            for (int c = 1; c <= channels; ++c)
+                text += (c > 1 ? "," : "") + std::string(line == 3 ? "mm" : "x") + std::to_string(c);
+            text += "\r\n";
+        }
+        std::string row;
+        for (int c = 1; c <= channels; ++c)
+            row += (c > 1 ? "," : "") + std::to_string(c) + ".25";
+        row += "\r\n";
+        text.reserve(text.size() + row.size() * static_cast<std::size_t>(rows));
+        for (int i = 0; i < rows; ++i)
+            text += row;
+        const fs::path path = dir / name;
+        WriteFileBytes(path, text);
+        return path;
+    }
+
+    std::string OneLine(const Message& message)
+    {
+        return QString::fromStdString(message.text).simplified().toStdString();
+    }
+
+    fs::path out() const { return dir / "out"; }
+
+    fs::path loaded;
+};
+
+TEST_F(SeriesDialogTest, ConversionGoesOnPastRefusedFilesAndWritesWhatTheSingleCommandWrites)
+{
+    LoadFixtureConfiguration();
+    const fs::path narrow = MakeData("narrow.csv", 2, 5); // the configuration needs channel 3
+    const fs::path empty = dir / "empty.csv";
+    WriteFileBytes(empty, "");
+    const fs::path twenty = Copy("twenty-channels.csv");
+    SeriesDialog& dialog = Open(true);
+    Add(dialog, { loaded, narrow, empty });
+    // Dropped on the dialog: the same as chosen; a file listed already is
+    // not listed twice.
+    QMimeData mime;
+    mime.setUrls({ QUrl::fromLocalFile(Q(twenty)), QUrl::fromLocalFile(Q(loaded)) });
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &drop);
+    ASSERT_EQ(dialog.FileList->rowCount(), 4);
+    dialog.FolderEdit->setText(Q(out()));
+    EXPECT_EQ(Cell(dialog.FileList, 0, SeriesDialog::kOutputColumn), QStringLiteral("load-test_conv.csv"));
+    EXPECT_EQ(dialog.PreviewLabel->text(),
+        QStringLiteral("出力: load-test_conv.csv, narrow_conv.csv, empty_conv.csv, …"));
+
+    ASSERT_TRUE(Run(dialog));
+    EXPECT_TRUE(seam.warnings.empty());
+    EXPECT_EQ(States(dialog),
+        (QStringList { QStringLiteral("完了"),
+            QString::fromStdString("エラー: " + OneLine(messages::ChannelError())),
+            QString::fromStdString("エラー: " + OneLine(messages::DataFileEmpty(empty))),
+            QStringLiteral("完了") }));
+    EXPECT_EQ(dialog.ProgressBar->value(), dialog.ProgressBar->maximum());
+    EXPECT_EQ(quillon::test::FolderEntries(out()),
+        (std::vector<std::string> { "load-test_conv.csv", "twenty-channels_conv.csv" }));
+    std::size_t twentyLines = 0;
+    for (const fs::path& source : { loaded, twenty }) {
+        const fs::path single = dir / ("single-" + source.filename().string());
+        const ChannelTable table = ReadDataFileHeader(source).header.table;
+        const ConfigurationResult configuration
+            = quillon::LoadConfiguration(dir / "load-test-config.txt", table);
+        ASSERT_EQ(ExportConvertedFile(
+                      source, table.DataChannelCount, configuration.table, OutputTarget::File(single))
+                      .status,
+            ExportStatus::Done);
+        const std::string bytes = ReadFileBytes(single);
+        EXPECT_TRUE(ReadFileBytes(out() / (source.stem().string() + "_conv.csv")) == bytes) << source;
+        twentyLines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    }
+
+    // The dialog stays with the states; the log says the same, with the
+    // lines written (four header lines and the data lines).
+    const QString log = dialog.Log();
+    const QString expected = QStringLiteral("ファイル\t結果\tメッセージ\t行数\r\n") + ShownPath(Q(loaded))
+        + QStringLiteral("\t完了\t\t7\r\n") + ShownPath(Q(narrow)) + QStringLiteral("\tエラー\t")
+        + QString::fromStdString(OneLine(messages::ChannelError())) + QStringLiteral("\t\r\n")
+        + ShownPath(Q(empty)) + QStringLiteral("\tエラー\t")
+        + QString::fromStdString(OneLine(messages::DataFileEmpty(empty))) + QStringLiteral("\t\r\n")
+        + ShownPath(Q(twenty)) + QStringLiteral("\t完了\t\t") + QString::number(twentyLines)
+        + QStringLiteral("\r\n");
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(Cell(dialog.FileList, 0, SeriesDialog::kLinesColumn), QStringLiteral("7"));
+
+    seam.saveAnswers.push_back(Q(dir / "log.txt"));
+    dialog.SaveLogButtonClick();
+    EXPECT_EQ(ReadFileBytes(dir / "log.txt"), "\xEF\xBB\xBF" + log.toStdString());
+
+    // A second run over the same outputs asks before replacing them; no
+    // leaves them as they are.
+    const std::string before = ReadFileBytes(out() / "load-test_conv.csv");
+    WriteFileBytes(out() / "load-test_conv.csv", "earlier");
+    seam.questionAnswers.push_back(false);
+    dialog.StartButtonClick();
+    EXPECT_FALSE(dialog.IsRunning());
+    ASSERT_EQ(seam.questions.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(out() / "load-test_conv.csv"), "earlier");
+    seam.questionAnswers.push_back(true);
+    ASSERT_TRUE(Run(dialog));
+    EXPECT_EQ(ReadFileBytes(out() / "load-test_conv.csv"), before);
+}
+
+TEST_F(SeriesDialogTest, ExtractionTakesTheMarkedChannelNumbersFromEachFile)
+{
+    form->StringGrid1->setCurrentCell(1, 0);
+    form->StringGrid1Click();
+    form->StringGrid1->setCurrentCell(3, 0);
+    form->StringGrid1Click();
+    ASSERT_EQ(form->Selection().SelectedCount(), 2);
+    const fs::path three = MakeData("three.csv", 3, 4); // lacks channel 4
+    const fs::path twenty = Copy("twenty-channels.csv");
+    SeriesDialog& dialog = Open(false);
+    Add(dialog, { loaded, three, twenty });
+    dialog.FolderEdit->setText(Q(out()));
+    dialog.PatternEdit->setText(QStringLiteral("{n}-{stem}"));
+    EXPECT_EQ(dialog.PreviewLabel->text(),
+        QStringLiteral("出力: 1-load-test.csv, 2-three.csv, 3-twenty-channels.csv"));
+    ASSERT_TRUE(Run(dialog));
+    EXPECT_EQ(States(dialog),
+        (QStringList { QStringLiteral("完了"),
+            QString::fromStdString("エラー: " + OneLine(messages::SeriesChannelMissing(4, 3))),
+            QStringLiteral("完了") }));
+    EXPECT_EQ(quillon::test::FolderEntries(out()),
+        (std::vector<std::string> { "1-load-test.csv", "3-twenty-channels.csv" }));
+    for (const auto& [source, output] :
+        { std::pair { loaded, "1-load-test.csv" }, { twenty, "3-twenty-channels.csv" } }) {
+        std::vector<bool> marks(
+            static_cast<std::size_t>(ReadDataFileHeader(source).header.table.DataChannelCount));
+        marks[1] = marks[3] = true;
+        const fs::path single = dir / "single.csv";
+        ASSERT_EQ(
+            ExportSelectedChannels(source, marks, OutputTarget::File(single)).status, ExportStatus::Done);
+        EXPECT_TRUE(ReadFileBytes(out() / output) == ReadFileBytes(single)) << output;
+    }
+}
+
+TEST_F(SeriesDialogTest, ExtractionWithoutMarksIsRefusedBeforeTheDialog)
+{
+    form->N11Click();
+    EXPECT_EQ(form->SeriesWindow(), nullptr);
+    EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::NoChannelSelected()) });
+    EXPECT_FALSE(form->N10->isEnabled()); // no configuration loaded yet
+}
+
+// What refuses a series before its first file: shown while the user types
+// and again, as a message, when the series would start; nothing is written.
+struct RefusalCase {
+    const char* name;
+    const char* pattern;
+    bool intoSourceFolder;
+    Message (*message)(const fs::path& loaded, const fs::path& other, const fs::path& folder);
+};
+
+class SeriesRefusal : public SeriesDialogTest, public testing::WithParamInterface<RefusalCase> { };
+
+TEST_P(SeriesRefusal, IsShownAndNothingStarts)
+{
+    LoadFixtureConfiguration();
+    const fs::path other = Copy("twenty-channels.csv");
+    const std::string loadedBytes = ReadFileBytes(loaded);
+    SeriesDialog& dialog = Open(true);
+    Add(dialog, { loaded, other });
+    const fs::path folder = GetParam().intoSourceFolder ? dir.path() : out();
+    dialog.FolderEdit->setText(Q(folder));
+    dialog.PatternEdit->setText(QString::fromUtf8(GetParam().pattern));
+    const Message message = GetParam().message(loaded, other, folder);
+    EXPECT_EQ(dialog.PreviewLabel->text(), QString::fromStdString(message.text).replace(u'\n', u' '));
+    dialog.StartButtonClick();
+    EXPECT_FALSE(dialog.IsRunning());
+    EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(message) });
+    EXPECT_EQ(States(dialog), (QStringList { QStringLiteral("待機"), QStringLiteral("待機") }));
+    EXPECT_TRUE(quillon::test::FolderEntries(out()).empty());
+    EXPECT_EQ(ReadFileBytes(loaded), loadedBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeriesRefusal,
+    testing::Values(RefusalCase { "Collision", "same", false,
+                        [](const fs::path& loaded, const fs::path& other, const fs::path& folder) {
+                            return messages::SeriesCollision(loaded, other, folder / "same.csv");
+                        } },
+        RefusalCase { "OutputNamesASource", "{name}", true,
+            [](const fs::path& loaded, const fs::path&, const fs::path& folder) {
+                return messages::SeriesOutputIsSource(loaded, folder / "load-test.csv");
+            } },
+        RefusalCase { "UnknownField", "{stem}_{date}", false,
+            [](const fs::path&, const fs::path&, const fs::path&) {
+                return messages::SeriesPatternField();
+            } },
+        RefusalCase { "NoName", "", false,
+            [](const fs::path&, const fs::path&, const fs::path&) { return messages::SeriesNoFileName(); } }),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SeriesDialogTest, NoFilesOrNoFolderIsRefused)
+{
+    LoadFixtureConfiguration();
+    SeriesDialog& dialog = Open(true);
+    dialog.StartButtonClick();
+    Add(dialog, { loaded });
+    dialog.FolderEdit->setText(Q(dir / "missing"));
+    dialog.StartButtonClick();
+    EXPECT_FALSE(dialog.IsRunning());
+    EXPECT_EQ(Warnings(),
+        (std::vector<std::string> {
+            Expected(messages::SeriesNoFiles()), Expected(messages::SeriesNoFolder(dir / "missing")) }));
+}
+
+// Cancel while the first file is written: that file is not left behind
+// (nor any temporary file), the rest are not started, and the dialog says so.
+TEST_F(SeriesDialogTest, CancelLeavesNoOutputAndStartsNoMore)
+{
+    LoadFixtureConfiguration();
+    const fs::path big = MakeData("big1.csv", 4, 1000000);
+    fs::copy_file(big, dir / "big2.csv");
+    fs::copy_file(big, dir / "big3.csv");
+    SeriesDialog& dialog = Open(true);
+    Add(dialog, { big, dir / "big2.csv", dir / "big3.csv" });
+    dialog.FolderEdit->setText(Q(out()));
+    QObject::connect(&dialog, &SeriesDialog::SourceStarted, &dialog, [&dialog](int row) {
+        EXPECT_TRUE(dialog.CancelButton->isEnabled());
+        if (row == 0)
+            dialog.CancelButtonClick();
+    });
+    ASSERT_TRUE(Run(dialog));
+    EXPECT_EQ(States(dialog),
+        (QStringList { QStringLiteral("中止"), QStringLiteral("未実行"), QStringLiteral("未実行") }));
+    EXPECT_TRUE(quillon::test::FolderEntries(out()).empty());
+    EXPECT_TRUE(dialog.StartButton->isEnabled());
+    EXPECT_FALSE(dialog.CancelButton->isEnabled());
+}
+
+} // namespace
+} // namespace quillon::ui::test
