@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -196,5 +197,25 @@ private:
     const std::uint8_t* data_;
     std::size_t size_;
 };
+
+// The inputs of the targets that load a configuration against a data file
+// hold both files, the configuration first, split at this line (the seed
+// corpus writes them so).
+inline constexpr std::string_view kFileSeparator = "\n%%%%\n";
+
+struct FilePair {
+    std::string_view configuration;
+    std::string_view source;
+};
+
+// The two files of `rest`; none when it holds no separator, an input to keep
+// out of the corpus.
+inline std::optional<FilePair> SplitFilePair(std::string_view rest)
+{
+    const std::size_t cut = rest.find(kFileSeparator);
+    if (cut == std::string_view::npos)
+        return std::nullopt;
+    return FilePair { rest.substr(0, cut), rest.substr(cut + kFileSeparator.size()) };
+}
 
 } // namespace quillon::fuzz

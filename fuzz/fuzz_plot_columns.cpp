@@ -31,8 +31,6 @@ using namespace quillon::fuzz;
 
 namespace {
 
-constexpr std::string_view kSeparator = "\n%%%%\n";
-
 // The value a series has on a line split into `fields`.
 float ReferenceValue(const PlotSeries& series, const FormulaTable& table, const FieldList& fields)
 {
@@ -85,11 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint8_t i = 0; i < seriesCount; ++i)
         seriesChoices.push_back(bytes.Take());
     const std::string_view rest = bytes.Rest();
-    const std::size_t cut = rest.find(kSeparator);
-    if (cut == std::string_view::npos)
+    const std::optional<FilePair> files = SplitFilePair(rest);
+    if (!files)
         return -1; // not a pair of files: keep it out of the corpus
-    const std::string_view configuration = rest.substr(0, cut);
-    const std::string_view source = rest.substr(cut + kSeparator.size());
+    const std::string_view configuration = files->configuration;
+    const std::string_view source = files->source;
 
     const std::filesystem::path folder = Scratch::Get().path();
     const std::filesystem::path configurationPath = folder / "config.txt";
