@@ -32,6 +32,18 @@ double Scale(double min, double max, int pixels)
     return std::max(pixels, 1) / span;
 }
 
+// The pixel column `at` pixels right of the view's left edge falls in. `at`
+// is NaN where the view has no width (a NaN or infinite edge): every point
+// then counts as the first column, never as an out-of-range integer.
+long long ColumnAt(double at, long long lastColumn)
+{
+    if (!(at > 0))
+        return 0;
+    if (!(at < static_cast<double>(lastColumn)))
+        return lastColumn;
+    return static_cast<long long>(at);
+}
+
 // Appends kept indices so that breaks never lead, trail or come twice.
 class Kept {
 public:
@@ -132,7 +144,7 @@ std::vector<std::uint32_t> ReduceTimeSeries(std::span<const float> x, std::span<
         else if (xi > view.xMax)
             place = kRight;
         else
-            place = std::min(static_cast<long long>((xi - view.xMin) * scale), lastColumn);
+            place = ColumnAt((xi - view.xMin) * scale, lastColumn);
         const auto index = static_cast<std::uint32_t>(i);
         if (place != column) {
             closeRun();
@@ -169,7 +181,7 @@ std::vector<std::uint32_t> ReduceTimeSeries(std::span<const float> x, std::span<
     const std::size_t firstVisible = clampRow(std::ceil(view.xMin) - 1);
     const std::size_t endVisible = std::max(firstVisible, clampRow(std::floor(view.xMax)));
     auto columnOf = [&](std::size_t i) {
-        return std::min(static_cast<long long>((static_cast<double>(i + 1) - view.xMin) * scale), lastColumn);
+        return ColumnAt((static_cast<double>(i + 1) - view.xMin) * scale, lastColumn);
     };
     if (firstVisible > rows.begin)
         visit(firstVisible - 1);
