@@ -163,6 +163,12 @@ bool LineConverter::Convert(std::string_view line, std::string& out)
     return true;
 }
 
+// Out of line: ReadChannels is inline in this file only, for Convert's sake.
+bool LineConverter::Read(std::string_view line)
+{
+    return ReadChannels(line);
+}
+
 bool LineConverter::Evaluate(std::string_view line, std::vector<FormulaResult>& values)
 {
     if (!ReadChannels(line))

@@ -52,7 +52,7 @@ public:
     // then Channel(k) is channel k's number as the formulas see it, for a
     // channel some formula reads, and Result(row) is what Evaluate gives for
     // the formula row.
-    bool Read(std::string_view line) { return ReadChannels(line); }
+    bool Read(std::string_view line);
     double Channel(std::size_t k) const { return values_[k]; }
     FormulaResult Result(std::size_t row) const { return Value(row); }
 
