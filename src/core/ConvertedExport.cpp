@@ -137,13 +137,7 @@ ExportResult ConvertInBlocks(const std::filesystem::path& source, int dataChanne
     if (!out.Write(HeaderLines(table)))
         return abandon(OutputFailed(out, output));
 
-    std::uint64_t reported = 0;
-    const auto report = [&](std::uint64_t done) {
-        if (!progress || done == reported)
-            return true;
-        reported = done;
-        return progress(done, std::max(reader.FileSize(), done));
-    };
+    ReadProgress report(progress, reader);
 
     // A ring of batches: the oldest is written while the others convert.
     std::size_t started = 0;

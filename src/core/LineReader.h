@@ -6,7 +6,9 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "Progress.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -111,5 +113,30 @@ inline std::string_view CutField(std::string_view field, std::size_t fieldBytes)
 {
     return field.substr(0, fieldBytes);
 }
+
+// Tells `progress` how far a reader of the source has come: once for each new
+// count of bytes, against the size the source had at opening, or the count
+// where the source grew since. Returns false when `progress` says stop.
+class ReadProgress {
+public:
+    ReadProgress(const Progress& progress, const LineReader& reader)
+        : progress_(progress)
+        , reader_(reader)
+    {
+    }
+
+    bool operator()(std::uint64_t done)
+    {
+        if (!progress_ || done == reported_)
+            return true;
+        reported_ = done;
+        return progress_(done, std::max(reader_.FileSize(), done));
+    }
+
+private:
+    const Progress& progress_;
+    const LineReader& reader_;
+    std::uint64_t reported_ = 0;
+};
 
 } // namespace quillon

@@ -188,13 +188,7 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
     if (reader.Failed())
         return readEnded();
 
-    std::uint64_t reported = 0;
-    const auto report = [&](std::uint64_t done) {
-        if (!progress || done == reported)
-            return true;
-        reported = done;
-        return progress(done, std::max(reader.FileSize(), done));
-    };
+    ReadProgress report(progress, reader);
 
     // Runs of lines are read into values on other threads while this one
     // reads the source and gathers the values in the source's order, as the
