@@ -26,4 +26,12 @@ inline QString ShownPath(const QString& name)
     return QDir::toNativeSeparators(name);
 }
 
+// The file dialogs' filter for data files, wherever data files are chosen
+// (opened, saved as extracted, added to a batch): file type first, then all
+// files.
+inline QString DataFileFilter()
+{
+    return QStringLiteral("CSVファイル(*.csv);;すべて(*.*)");
+}
+
 } // namespace quillon::ui

@@ -26,6 +26,7 @@
 #include <memory>
 #include <system_error>
 
+using quillon::ui::DataFileFilter;
 using quillon::ui::FileDialogRequest;
 using quillon::ui::FromPath;
 using quillon::ui::ShownPath;
@@ -33,7 +34,6 @@ using quillon::ui::ToPath;
 
 namespace {
 
-const QString kDataFilter = QStringLiteral("CSVファイル(*.csv);;すべて(*.*)");
 const QString kLogFilter = QStringLiteral("テキストファイル(*.txt);;すべて(*.*)");
 
 // The states of a file in the list.
@@ -192,7 +192,7 @@ void SeriesDialog::AddFiles(const QStringList& names)
 void SeriesDialog::AddButtonClick()
 {
     const QStringList names = seam_.OpenFileNames(
-        this, FileDialogRequest { QStringLiteral("データファイルの追加"), kDataFilter, false, QString() });
+        this, FileDialogRequest { QStringLiteral("データファイルの追加"), DataFileFilter(), false, QString() });
     AddFiles(names);
 }
 

@@ -37,6 +37,7 @@
 #include <string_view>
 #include <system_error>
 
+using quillon::ui::DataFileFilter;
 using quillon::ui::FileDialogRequest;
 using quillon::ui::FileFolder;
 using quillon::ui::FromCp932;
@@ -48,7 +49,6 @@ namespace look = quillon::ui::look;
 namespace {
 
 // The dialogs' filters: file type first, then all files.
-const QString kDataFilter = QStringLiteral("CSVファイル(*.csv);;すべて(*.*)");
 const QString kConfigurationFilter = QStringLiteral("構成ファイル(*.txt);;すべて(*.*)");
 const QString kConvertedFilter = QStringLiteral("変換ファイル(*.csv);;すべて(*.*)");
 
@@ -191,7 +191,7 @@ void TForm1::Button2Click()
 {
     quillon::ui::UserSettings settings;
     const QString name = seam_.OpenFileName(
-        this, FileDialogRequest { QString(), kDataFilter, false, settings.Folder(FileFolder::Data) });
+        this, FileDialogRequest { QString(), DataFileFilter(), false, settings.Folder(FileFolder::Data) });
     if (name.isEmpty())
         return;
     settings.RememberFolder(FileFolder::Data, name);
@@ -407,7 +407,7 @@ void TForm1::Button3Click()
         return;
     }
     const std::optional<std::filesystem::path> output
-        = ChooseOutput(FileDialogRequest { QString(), kDataFilter, true, QString() });
+        = ChooseOutput(FileDialogRequest { QString(), DataFileFilter(), true, QString() });
     if (!output)
         return;
     // The export works on its own copies: the window repaints while it runs.
