@@ -182,7 +182,7 @@ ExportResult ConvertInBlocks(const std::filesystem::path& source, int dataChanne
     // not the file's: the old output stays.
     if (!reader.Unchanged())
         return abandon(Refusal(messages::SourceChanged(source)));
-    if (!out.Commit())
+    if (!CommitOrHandOver(out, output))
         return abandon(OutputFailed(out, output));
     return { ExportStatus::Done, std::nullopt };
 }

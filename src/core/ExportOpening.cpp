@@ -2,6 +2,8 @@
 
 #include "OutputName.h"
 
+#include <utility>
+
 namespace quillon::detail {
 
 std::filesystem::path OutputDisplayName(const OutputTarget& output)
@@ -40,6 +42,16 @@ std::optional<ExportResult> OpenExport(const std::filesystem::path& source, cons
     if (!out.Open(output))
         return OutputFailed(out, output);
     return std::nullopt;
+}
+
+bool CommitOrHandOver(OutputFile& out, const OutputTarget& output)
+{
+    if (!output.handOver)
+        return out.Commit();
+    if (!out.Flush())
+        return false;
+    output.handOver(std::move(out));
+    return true;
 }
 
 } // namespace quillon::detail

@@ -33,4 +33,9 @@ ExportResult OutputFailed(const OutputFile& out, const OutputTarget& output);
 std::optional<ExportResult> OpenExport(const std::filesystem::path& source, const OutputTarget& output,
     OutputFile& out, const std::function<bool()>& openSource);
 
+// The end of an export whose every byte is written: commits `out`, or
+// flushes it and hands it to the output's `handOver`. False when the commit
+// or the flush failed; `OutputFailed` then says why.
+bool CommitOrHandOver(OutputFile& out, const OutputTarget& output);
+
 } // namespace quillon::detail

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include "WindowsHeaders.h"
@@ -61,6 +62,34 @@ void UseUnnamedTemporaryFiles(bool use)
 OutputHandle::~OutputHandle()
 {
     Discard();
+}
+
+OutputHandle::OutputHandle(OutputHandle&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+OutputHandle& OutputHandle::operator=(OutputHandle&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Discard();
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    standardOutput_ = std::exchange(other.standardOutput_, false);
+    replaces_ = std::exchange(other.replaces_, false);
+    unnamed_ = std::exchange(other.unnamed_, false);
+    existed_ = std::exchange(other.existed_, false);
+    stopped_ = std::exchange(other.stopped_, false);
+    inUse_ = std::exchange(other.inUse_, false);
+#ifdef _WIN32
+    final_ = std::exchange(other.final_, {});
+    temporary_ = std::exchange(other.temporary_, {});
+#else
+    folder_ = std::exchange(other.folder_, -1);
+    name_ = std::exchange(other.name_, {});
+    temporaryName_ = std::exchange(other.temporaryName_, {});
+#endif
+    return *this;
 }
 
 #ifdef _WIN32
@@ -632,7 +661,7 @@ void OutputHandle::Close()
 
 #endif
 
-bool OutputHandle::Commit()
+bool OutputHandle::Commit(StopAtCommit atStop)
 {
     if (descriptor_ < 0)
         return false;
@@ -642,7 +671,7 @@ bool OutputHandle::Commit()
     }
     // The commit point: a stop that came before it cancels; after it, the
     // new file goes in place whatever arrives.
-    if (!stop::PassCommitPoint()) {
+    if (atStop == StopAtCommit::Cancels && !stop::PassCommitPoint()) {
         stopped_ = true;
         Discard();
         return false;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace quillon {
 
@@ -23,6 +24,18 @@ OutputFile::~OutputFile()
 {
     if (open_)
         Abandon();
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : handle_(std::move(other.handle_))
+    , buffer_(std::move(other.buffer_))
+    , capacity_(std::exchange(other.capacity_, 0))
+    , buffered_(std::exchange(other.buffered_, 0))
+    , written_(other.written_)
+    , writtenBack_(other.writtenBack_)
+    , failure_(other.failure_)
+    , open_(std::exchange(other.open_, false))
+{
 }
 
 bool OutputFile::Open(const OutputTarget& target)
@@ -80,6 +93,11 @@ bool OutputFile::Write(std::string_view bytes)
     return true;
 }
 
+bool OutputFile::Flush()
+{
+    return open_ && FlushBuffer();
+}
+
 bool OutputFile::FlushBuffer()
 {
     const std::size_t size = buffered_;
@@ -107,11 +125,11 @@ bool OutputFile::Fail()
     return false;
 }
 
-bool OutputFile::Commit()
+bool OutputFile::Commit(filesystem::StopAtCommit atStop)
 {
     if (!open_)
         return false;
-    if (!FlushBuffer() || !handle_.Commit()) {
+    if (!FlushBuffer() || !handle_.Commit(atStop)) {
         if (failure_ == OutputFailure::None)
             Fail();
         Abandon();

@@ -557,7 +557,7 @@ ExportResult ExtractInBlocks(const std::filesystem::path& source, const std::vec
     // not the file's: the old output stays.
     if (!filesystem::StillTheSameFile(in.file, source, opened))
         return abandon(detail::Refusal(messages::SourceChanged(source)));
-    if (!extractor.Finish() || !out.Commit())
+    if (!extractor.Finish() || !detail::CommitOrHandOver(out, output))
         return abandon(detail::OutputFailed(out, output));
     return { ExportStatus::Done, std::nullopt };
 }

@@ -4,6 +4,7 @@
 #include "Configuration.h"
 #include "ConvertedExport.h"
 #include "DataFile.h"
+#include "ExportOpening.h"
 #include "Messages.h"
 #include "OutputFile.h"
 #include "SelectedExport.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <system_error>
@@ -50,11 +52,15 @@ std::uint64_t SizeOf(const fs::path& path)
     return error ? 0 : static_cast<std::uint64_t>(size);
 }
 
-// One source from its header to its output. `progress` reports this
-// source's bytes.
+// One source from its header to its written output, which goes to
+// `handOver` to be committed (a source that ends otherwise hands nothing
+// over). `progress` reports this source's bytes.
 SeriesSourceResult ExportOne(const SeriesWork& work, const SeriesItem& item,
-    const std::optional<std::vector<std::string>>& reference, const Progress& progress)
+    const std::optional<std::vector<std::string>>& reference, const Progress& progress,
+    const std::function<void(OutputFile&&)>& handOver)
 {
+    OutputTarget target = OutputTarget::File(item.output);
+    target.handOver = handOver;
     SeriesSourceResult result;
     const DataFileHeaderResult header = ReadDataFileHeader(item.source);
     if (header.error) {
@@ -80,8 +86,7 @@ SeriesSourceResult ExportOne(const SeriesWork& work, const SeriesItem& item,
             return refuse(message->text);
         if (item.refusal)
             return refuse(item.refusal->text);
-        exported = ExportSelectedChannels(
-            item.source, channels.selected, OutputTarget::File(item.output), progress);
+        exported = ExportSelectedChannels(item.source, channels.selected, target, progress);
         break;
     }
     case SeriesKind::Conversion: {
@@ -90,15 +95,13 @@ SeriesSourceResult ExportOne(const SeriesWork& work, const SeriesItem& item,
             return refuse(configuration.error->text);
         if (item.refusal)
             return refuse(item.refusal->text);
-        exported = ExportConvertedFile(item.source, header.header.table.DataChannelCount, configuration.table,
-            OutputTarget::File(item.output), progress);
+        exported = ExportConvertedFile(
+            item.source, header.header.table.DataChannelCount, configuration.table, target, progress);
         break;
     }
     }
     switch (exported.status) {
     case ExportStatus::Done:
-        if (work.countLines)
-            result.linesWritten = CountFileLines(item.output);
         break;
     case ExportStatus::Refused:
         result.outcome = SeriesOutcome::Failed;
@@ -112,7 +115,17 @@ SeriesSourceResult ExportOne(const SeriesWork& work, const SeriesItem& item,
 }
 
 // What the sources share while they run: the next source to take, the
-// bytes done, and the one lock under which the events are called.
+// bytes done, the written outputs waiting for their commit, and the one lock
+// under which the events are called.
+//
+// A written output is committed (synced and put in place) on a thread of
+// its own while the next source is read: the sync waits for the disk, and
+// one by one those waits would take a series of small files several times
+// as long as one file of the same size. The commit is the one the single
+// export makes, so each output is in place and synced when its source is
+// reported done. An output written in full before a stop is committed all
+// the same: a stop ends the series after the sources whose bytes are all
+// out, and breaks off only those still being written.
 class SeriesRunner {
 public:
     SeriesRunner(const SeriesPlan& plan, const SeriesWork& work, const SeriesEvents& events)
@@ -130,42 +143,59 @@ public:
 
     SeriesRunResult Run()
     {
+        std::thread committer([this] { Commit(); });
         const unsigned jobs = std::max(1u, std::min<unsigned>(work_.jobs, plan_.items.size()));
         if (jobs == 1) {
             Work();
-            return std::move(result_);
-        }
-        std::atomic<unsigned> running = jobs;
-        std::vector<std::thread> threads;
-        for (unsigned i = 0; i < jobs; ++i) {
-            threads.emplace_back([this, &running] {
-                if (events_.worker)
-                    events_.worker(true);
-                Work();
-                if (events_.worker)
-                    events_.worker(false);
-                std::lock_guard lock(mutex_);
-                --running;
-                ended_.notify_all();
-            });
-        }
-        {
-            std::unique_lock lock(mutex_);
-            while (running > 0) {
-                ended_.wait_for(lock, std::chrono::milliseconds(50));
-                if (running > 0 && events_.waiting) {
-                    lock.unlock();
-                    events_.waiting();
-                    lock.lock();
+        } else {
+            std::atomic<unsigned> running = jobs;
+            std::vector<std::thread> threads;
+            for (unsigned i = 0; i < jobs; ++i) {
+                threads.emplace_back([this, &running] {
+                    if (events_.worker)
+                        events_.worker(true);
+                    Work();
+                    if (events_.worker)
+                        events_.worker(false);
+                    std::lock_guard lock(mutex_);
+                    --running;
+                    ended_.notify_all();
+                });
+            }
+            {
+                std::unique_lock lock(mutex_);
+                while (running > 0) {
+                    ended_.wait_for(lock, std::chrono::milliseconds(50));
+                    if (running > 0 && events_.waiting) {
+                        lock.unlock();
+                        events_.waiting();
+                        lock.lock();
+                    }
                 }
             }
+            for (std::thread& thread : threads)
+                thread.join();
         }
-        for (std::thread& thread : threads)
-            thread.join();
+        {
+            std::lock_guard lock(mutex_);
+            exported_ = true;
+        }
+        committing_.notify_all();
+        committer.join();
         return std::move(result_);
     }
 
 private:
+    struct Written {
+        std::size_t index;
+        SeriesSourceResult result;
+        OutputFile out;
+    };
+
+    // Outputs written and not yet committed, at most: each holds its file
+    // open and its buffer.
+    static constexpr std::size_t kMostWaiting = 4;
+
     // Takes sources in plan order until none is left or the series stops.
     void Work()
     {
@@ -182,17 +212,63 @@ private:
             std::uint64_t reported = 0; // this source's bytes counted in done_
             const Progress progress
                 = [&](std::uint64_t done, std::uint64_t) { return Report(done, reported); };
-            SeriesSourceResult result = ExportOne(work_, plan_.items[index], reference_, progress);
+            std::optional<OutputFile> written;
+            SeriesSourceResult result = ExportOne(work_, plan_.items[index], reference_, progress,
+                [&written](OutputFile&& out) { written.emplace(std::move(out)); });
             // A source refused or failed while the series was told to stop
             // (its open or read broken off) was not refused: it was stopped.
             if (result.outcome != SeriesOutcome::Done && !Report(reported, reported))
                 result.outcome = SeriesOutcome::Stopped;
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
             done_ += sizes_[index] - std::min(reported, sizes_[index]);
-            result_.results[index] = result;
-            if (events_.finished)
-                events_.finished(index, result);
+            if (result.outcome == SeriesOutcome::Done && written) {
+                roomToWait_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
+                waiting_.push_back({ index, std::move(result), std::move(*written) });
+                committing_.notify_all();
+                continue;
+            }
+            Finish(index, result);
         }
+    }
+
+    // Commits the written outputs in the order they were written, until
+    // every source is exported and nothing waits.
+    void Commit()
+    {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            committing_.wait(lock, [this] { return !waiting_.empty() || exported_; });
+            if (waiting_.empty())
+                return;
+            Written written = std::move(waiting_.front());
+            waiting_.pop_front();
+            roomToWait_.notify_all();
+            lock.unlock();
+
+            SeriesSourceResult& result = written.result;
+            const OutputTarget target = OutputTarget::File(plan_.items[written.index].output);
+            if (!written.out.Commit(filesystem::StopAtCommit::Ignored)) {
+                const ExportResult failed = detail::OutputFailed(written.out, target);
+                if (failed.status == ExportStatus::Cancelled) {
+                    result.outcome = SeriesOutcome::Stopped;
+                } else {
+                    result.outcome = SeriesOutcome::Failed;
+                    result.message = failed.message ? failed.message->text : std::string("not written");
+                }
+            } else if (work_.countLines) {
+                result.linesWritten = CountFileLines(target.path);
+            }
+            lock.lock();
+            Finish(written.index, result);
+        }
+    }
+
+    // Records a source's end and tells of it; called under the lock.
+    void Finish(std::size_t index, const SeriesSourceResult& result)
+    {
+        result_.results[index] = result;
+        if (events_.finished)
+            events_.finished(index, result);
     }
 
     // Counts `done` bytes of the current source and asks whether to go on.
@@ -217,9 +293,13 @@ private:
 
     std::mutex mutex_;
     std::condition_variable ended_;
+    std::condition_variable committing_; // an output to commit, or the exports ended
+    std::condition_variable roomToWait_; // an output left the waiting ones
     std::size_t next_ = 0;
     std::uint64_t done_ = 0;
     bool stopped_ = false;
+    bool exported_ = false; // every exporting thread has ended
+    std::deque<Written> waiting_;
     SeriesRunResult result_;
 };
 

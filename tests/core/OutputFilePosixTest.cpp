@@ -273,6 +273,29 @@ TEST(OutputFileTest, StopBeforeTheCommitPointCancelsAndAfterItIsIgnored)
     stop::Reset();
 }
 
+// A series commits an output written in full whatever stop came meanwhile:
+// the output goes in place, and the stop stays pending for the series to
+// end on, not held back by the commit.
+TEST(OutputFileTest, ACommitThatIgnoresTheStopPutsTheOutputInPlaceAndKeepsTheStop)
+{
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "out.csv", "old");
+    stop::Reset();
+    OutputFile out;
+    ASSERT_TRUE(out.Open(OutputTarget::File(dir / "out.csv")));
+    ASSERT_TRUE(out.Write("new"));
+    ASSERT_TRUE(out.Flush());
+    EXPECT_TRUE(stop::Request(SIGINT));
+    // Moved on, as a series hands a written output to its committing thread.
+    OutputFile handed(std::move(out));
+    EXPECT_FALSE(out.Commit());
+    EXPECT_TRUE(handed.Commit(filesystem::StopAtCommit::Ignored));
+    EXPECT_EQ(test::ReadFileBytes(dir / "out.csv"), "new");
+    EXPECT_EQ(dir.Entries(), Names { "out.csv" });
+    EXPECT_EQ(stop::Pending(), SIGINT);
+    stop::Reset();
+}
+
 // A pipe whose reader never comes: a stop breaks off the wait in the open.
 TEST(OutputFileTest, StopBreaksOffTheOpenOfAPipeWithoutReader)
 {

@@ -52,6 +52,15 @@ enum class OpenProblem {
     InUse, // another program holds the existing output open so that it cannot be replaced (Windows)
 };
 
+// Whether a stop requested before an output's commit point cancels it. A
+// single export's output is cancelled; a series commits the outputs it has
+// written in full whatever comes, since a stop ends the series after the
+// sources already done.
+enum class StopAtCommit {
+    Cancels,
+    Ignored, // the stop neither cancels the commit nor is held back by it
+};
+
 // The file an export writes. A path that names nothing or a regular file
 // gets a new file in the output's folder, with no name until it is complete
 // where the system allows (so that nothing is left behind whatever ends the
@@ -66,6 +75,10 @@ public:
     ~OutputHandle(); // discards an output that was not committed
     OutputHandle(const OutputHandle&) = delete;
     OutputHandle& operator=(const OutputHandle&) = delete;
+    // The new file goes with the handle (a series commits it on another
+    // thread); the handle moved from holds nothing.
+    OutputHandle(OutputHandle&& other) noexcept;
+    OutputHandle& operator=(OutputHandle&& other) noexcept;
 
     OpenProblem Open(const std::filesystem::path& path);
     // Standard output, in binary so that CR LF passes unchanged.
@@ -81,9 +94,10 @@ public:
     void StartWritingBack(std::uint64_t offset, std::uint64_t length);
 
     // Syncs the new file and puts it in the output's place: the commit point
-    // of the export. False when that failed or a stop came first; the old
-    // output is then as it was and nothing is left behind.
-    bool Commit();
+    // of the export. False when that failed or (unless `atStop` says it is
+    // ignored) a stop came first; the old output is then as it was and
+    // nothing is left behind.
+    bool Commit(StopAtCommit atStop = StopAtCommit::Cancels);
 
     // Removes the new file; the output stays as it was.
     void Discard();

@@ -11,17 +11,35 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 
 namespace quillon {
 
+class OutputFile;
+
 struct OutputTarget {
     std::filesystem::path path;
     bool standardOutput = false; // write to standard output instead of `path`
+    // When set, an export that has written and flushed every byte hands its
+    // output over here instead of committing it, and reports it done: a
+    // series commits each output on a thread of its own, so that the sync
+    // of one file is waited for while the next source is read.
+    std::function<void(OutputFile&&)> handOver;
 
-    static OutputTarget File(std::filesystem::path p) { return { std::move(p), false }; }
-    static OutputTarget StandardOutput() { return { {}, true }; }
+    static OutputTarget File(std::filesystem::path p)
+    {
+        OutputTarget target;
+        target.path = std::move(p);
+        return target;
+    }
+    static OutputTarget StandardOutput()
+    {
+        OutputTarget target;
+        target.standardOutput = true;
+        return target;
+    }
 };
 
 // Why an output failed, for the message the export shows.
@@ -39,6 +57,8 @@ public:
     ~OutputFile(); // abandons an output that was not committed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
+    // The open output goes with it, to be committed or abandoned there.
+    OutputFile(OutputFile&& other) noexcept;
 
     // Takes the buffer, then creates the new file (or opens the device or
     // standard output); nothing is created when the memory is short. An
@@ -46,10 +66,12 @@ public:
     bool Open(const OutputTarget& target);
     // Buffered; false once any write has failed or a stop was requested.
     bool Write(std::string_view bytes);
+    // Writes out what the buffer holds; false once any write has failed.
+    bool Flush();
     // Flushes and syncs the new file and puts it in the output's place: the
-    // commit point. A stop requested before it cancels; after it the output
-    // is complete and Commit is true.
-    bool Commit();
+    // commit point. A stop requested before it cancels (unless `atStop` says
+    // it is ignored); after it the output is complete and Commit is true.
+    bool Commit(filesystem::StopAtCommit atStop = filesystem::StopAtCommit::Cancels);
     // Removes the new file; the output stays as it was.
     void Abandon();
 

@@ -54,15 +54,17 @@ struct SeriesWork {
     std::filesystem::path configuration;
     // Extraction: the channels for each source.
     std::function<SeriesChannels(int channelCount)> channels;
-    // How many sources are exported at once (at least 1). With 1 everything
-    // runs on the calling thread.
+    // How many sources are exported at once (at least 1). With 1 the sources
+    // are exported on the calling thread; their outputs are committed on a
+    // thread of the series' own either way.
     unsigned jobs = 1;
     // Whether the lines of each output are counted once it is written.
     bool countLines = false;
 };
 
 // The calls a series makes while it runs. They come from the threads that
-// export, one at a time (never two at once), except `waiting` and `worker`.
+// export and the one that commits their outputs, one at a time (never two at
+// once), except `waiting` and `worker`.
 struct SeriesEvents {
     std::function<void(std::size_t index)> started;
     std::function<void(std::size_t index, const SeriesSourceResult& result)> finished;
