@@ -82,7 +82,9 @@ public:
     {
         if (!shown_ || width_ == 0)
             return;
-        WriteText(stderr, "\r" + std::string(width_, ' ') + "\r");
+        std::string blank(width_ + 2, ' ');
+        blank.front() = blank.back() = '\r';
+        WriteText(stderr, blank);
         width_ = 0;
     }
 
