@@ -246,10 +246,10 @@ int main(int argc, char* argv[])
         "\nPeak memory: %.0f MB (%.0f MB before the data; target under %.0f MB, 4 bytes a value + 64 MB)\n",
         peak / 1048576.0, before / 1048576.0, target / 1048576.0);
     std::printf(
-        "Targets: first paint < 300 ms, repaint after zoom or pan < 50 ms (worst case, processor time)\n");
+        "Targets: first paint < 300 ms, repaint after zoom or pan < 50 ms (worst case, wall clock)\n");
     bool met = peak < target;
     for (const Result& r : results)
-        met = met && r.first.cpu < 300 && r.zoom.worst.cpu < 50 && r.pan.worst.cpu < 50;
+        met = met && r.first.wall < 300 && r.zoom.worst.wall < 50 && r.pan.worst.wall < 50;
     std::printf("%s\n", met ? "All targets met." : "Not all targets met.");
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 #include <QPointF>
@@ -14,6 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <iterator>
+#include <thread>
 
 namespace quillon::plot {
 
@@ -249,13 +254,16 @@ public:
         , top_(area.y())
         , sx_(area.width() / (view.xMax - view.xMin))
         , sy_(area.height() / (view.yMax - view.yMin))
+        , area_(area)
     {
     }
     double X(double x) const { return left_ + (x - x0_) * sx_; }
     double Y(double y) const { return top_ + (y1_ - y) * sy_; }
+    QRect Area() const { return area_; }
 
 private:
     double x0_, y1_, left_, top_, sx_, sy_;
+    QRect area_;
 };
 
 // Cuts the segment a-b to the rectangle (Liang and Barsky's parametric
@@ -362,6 +370,105 @@ QColor CurveColour(std::size_t i)
     return QColor::fromRgb(kCurveColours[i % std::size(kCurveColours)]);
 }
 
+// Each curve reduced for the viewport from the full series.
+std::vector<std::vector<std::uint32_t>> ReduceCurves(
+    const PlotPicture& picture, const PlotViewport& viewport, Rows rows, std::size_t first, std::size_t last)
+{
+    std::vector<std::vector<std::uint32_t>> kept;
+    for (std::size_t i = first; i < last; ++i) {
+        const std::span<const float> y = picture.curves[i].y;
+        kept.push_back(picture.mode == PlotMode::XY
+                ? ReduceXY(picture.x, y, viewport, rows.begin, rows.end)
+                : ReduceTimeSeries(picture.x, y, viewport, rows.begin, rows.end));
+    }
+    return kept;
+}
+
+// Draws curves [first, first + kept.size()) in their colours, in order.
+void DrawKeptCurves(QPainter& painter, const PlotPicture& picture, const Mapping& map,
+    const std::vector<std::vector<std::uint32_t>>& kept, std::size_t first, double penWidth)
+{
+    // Cut to the area itself: an SVG file keeps no clipping of the painter's.
+    const QRectF guard(map.Area());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        QPen pen(CurveColour(first + k), penWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        DrawCurve(painter, map, picture.x, picture.curves[first + k].y, kept[k], guard);
+    }
+}
+
+// The points to draw from which the curves are drawn on two threads.
+constexpr std::size_t kLayerPoints = 100'000;
+
+// Draws the curves onto `painter`, clipped to the plot area, each reduced
+// for this picture from the full series. A picture of pixels (the window, a
+// PNG, the clipboard) is drawn on two threads when there are two cores:
+// each reduces half the curves, then, when there are many points, the
+// first curves are drawn here and the last ones onto a clear layer of the
+// area's size elsewhere, which is
+// laid over them, so that the curves still cover one another in their
+// order. Dense X-Y loops put hundreds of thousands of points on the screen,
+// and one thread draws them too slowly to follow a zoom.
+void DrawCurves(QPainter& painter, const PlotPicture& picture, const Mapping& map,
+    const PlotViewport& viewport, Rows rows, double penWidth)
+{
+    const std::size_t count = picture.mode == PlotMode::XY && picture.x.empty() ? 0 : picture.curves.size();
+    QPaintDevice* const device = painter.device();
+    const bool pixels = device && device->devType() == QInternal::Image && painter.transform().isIdentity();
+    if (count < 2 || !pixels || std::thread::hardware_concurrency() < 2) {
+        DrawKeptCurves(painter, picture, map, ReduceCurves(picture, viewport, rows, 0, count), 0, penWidth);
+        return;
+    }
+
+    const std::size_t half = count / 2;
+    auto secondHalf = std::async(
+        std::launch::async, [&] { return ReduceCurves(picture, viewport, rows, half, count); });
+    std::vector<std::vector<std::uint32_t>> kept = ReduceCurves(picture, viewport, rows, 0, half);
+    for (std::vector<std::uint32_t>& curve : secondHalf.get())
+        kept.push_back(std::move(curve));
+
+    std::size_t total = 0;
+    for (const auto& curve : kept)
+        total += curve.size();
+    // Few points draw faster here than a layer is cleared and laid over.
+    if (total < kLayerPoints) {
+        DrawKeptCurves(painter, picture, map, kept, 0, penWidth);
+        return;
+    }
+    // The split that gives each thread about as many points to draw.
+    std::size_t split = 0;
+    for (std::size_t sum = 0; split < count && sum + kept[split].size() / 2 < total / 2; ++split)
+        sum += kept[split].size();
+    split = std::clamp<std::size_t>(split, 1, count - 1);
+    std::vector<std::vector<std::uint32_t>> last(
+        std::make_move_iterator(kept.begin() + static_cast<std::ptrdiff_t>(split)),
+        std::make_move_iterator(kept.end()));
+    kept.resize(split);
+
+    const QRect area = map.Area();
+    const qreal ratio = device->devicePixelRatioF();
+    QImage layer(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull()) {
+        DrawKeptCurves(painter, picture, map, kept, 0, penWidth);
+        DrawKeptCurves(painter, picture, map, last, split, penWidth);
+        return;
+    }
+    layer.setDevicePixelRatio(ratio);
+    auto layerDrawn = std::async(std::launch::async, [&] {
+        layer.fill(Qt::transparent);
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHint(QPainter::Antialiasing, true);
+        layerPainter.translate(-area.topLeft());
+        layerPainter.setClipRect(area);
+        DrawKeptCurves(layerPainter, picture, map, last, split, penWidth);
+    });
+    DrawKeptCurves(painter, picture, map, kept, 0, penWidth);
+    layerDrawn.get();
+    painter.drawImage(area.topLeft(), layer);
+}
+
 // Half a pixel in, so that a one-pixel line covers one row of pixels.
 double Crisp(double v)
 {
@@ -466,25 +573,10 @@ void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture)
     const Rows rows = RowsOf(picture);
     const PlotViewport viewport { view.xMin, view.xMax, view.yMin, view.yMax, area.width(), area.height() };
     const double penWidth = std::max(1.0, layout.fontPixels / 14.0);
-    // Cut to the area itself: an SVG file keeps no clipping of the painter's.
-    const QRectF guard(area);
     painter.save();
     painter.setClipRect(area);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const bool xy = picture.mode == PlotMode::XY;
-    for (std::size_t i = 0; i < picture.curves.size(); ++i) {
-        const std::span<const float> y = picture.curves[i].y;
-        if (xy && picture.x.empty())
-            break;
-        const std::vector<std::uint32_t> kept = xy
-            ? ReduceXY(picture.x, y, viewport, rows.begin, rows.end)
-            : ReduceTimeSeries(picture.x, y, viewport, rows.begin, rows.end);
-        QPen pen(CurveColour(i), penWidth);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.setPen(pen);
-        DrawCurve(painter, map, picture.x, y, kept, guard);
-    }
+    DrawCurves(painter, picture, map, viewport, rows, penWidth);
     painter.restore();
 
     // The frame, the ticks and their labels.

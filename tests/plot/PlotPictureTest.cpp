@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -359,6 +360,57 @@ TEST(PlotPictureTest, TwoCurvesAreDrawnInTheirOwnColours)
     EXPECT_FALSE(anyNear(low, SecondCurve));
     EXPECT_TRUE(anyNear(high, SecondCurve));
     EXPECT_FALSE(anyNear(high, FirstCurve));
+}
+
+// Curves of many points are drawn on two threads into an image, half of
+// them onto a layer laid over the others; painted anywhere else (here a
+// pixmap) they are drawn one after the other. Both pictures must agree but
+// for the rounding of colours blended in another order: the later curves
+// cover the earlier ones as they do drawn in their order.
+TEST(PlotPictureTest, CurvesDrawnOnTwoThreadsGiveThePictureDrawnOnOne)
+{
+    Plot plot;
+    // Four curves of jumps across the whole area: every point is kept, some
+    // 200,000 in all, and each curve covers the ones before it.
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    };
+    const std::size_t rows = 50'000;
+    for (std::size_t r = 0; r < rows; ++r)
+        plot.x.push_back(next());
+    plot.ys.resize(4);
+    for (auto& y : plot.ys)
+        for (std::size_t r = 0; r < rows; ++r)
+            y.push_back(next());
+    plot.Link();
+    plot.picture.mode = PlotMode::XY;
+    plot.picture.view = DataRect { 0, 1, 0, 1 };
+    const QSize size(500, 400);
+
+    const QImage layered = RenderImage(plot.picture, size);
+    QPixmap pixmap(size);
+    {
+        QPainter painter(&pixmap);
+        PaintPicture(painter, size, plot.picture);
+    }
+    const QImage inOrder = pixmap.toImage().convertToFormat(layered.format());
+    ASSERT_EQ(layered.size(), inOrder.size());
+    int worst = 0; // the largest difference of a colour channel
+    int differing = 0; // pixels that differ at all
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = layered.pixel(x, y), b = inOrder.pixel(x, y);
+            const int most = std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                std::abs(qBlue(a) - qBlue(b)) });
+            worst = std::max(worst, most);
+            differing += most > 0;
+        }
+    }
+    // Seen: 3 at most, in under 1 % of the pixels.
+    EXPECT_LE(worst, 4);
+    EXPECT_LT(differing, size.width() * size.height() / 50);
 }
 
 TEST(PlotPictureTest, PicturesWithoutDrawableDataDrawAxesAndNoCurve)
