@@ -12,7 +12,9 @@
 #include <QRectF>
 #include <QSaveFile>
 #include <QStringList>
+#ifdef QUILLON_PLOT_SVG
 #include <QSvgGenerator>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -659,6 +661,7 @@ bool SavePicture(const PlotPicture& picture, QSize size, const QString& path)
         }
         return file.commit();
     }
+#ifdef QUILLON_PLOT_SVG
     if (suffix == QLatin1String("svg")) {
         if (!file.open(QIODevice::WriteOnly))
             return false;
@@ -682,7 +685,17 @@ bool SavePicture(const PlotPicture& picture, QSize size, const QString& path)
         }
         return file.commit();
     }
+#endif
     return false;
+}
+
+bool CanSaveSvg()
+{
+#ifdef QUILLON_PLOT_SVG
+    return true;
+#else
+    return false;
+#endif
 }
 
 } // namespace quillon::plot

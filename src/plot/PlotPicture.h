@@ -81,4 +81,8 @@ void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture);
 QImage RenderImage(const PlotPicture& picture, QSize size);
 bool SavePicture(const PlotPicture& picture, QSize size, const QString& path);
 
+// Whether SavePicture writes SVG: false in a build without Qt's SVG module
+// (the window for Windows, where its sources could not be had).
+bool CanSaveSvg();
+
 } // namespace quillon::plot

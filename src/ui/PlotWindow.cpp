@@ -38,7 +38,12 @@ namespace look = quillon::ui::look;
 
 namespace {
 
-const QString kPictureFilter = QStringLiteral("PNG画像(*.png);;SVG画像(*.svg)");
+// The picture kinds this build saves.
+QString PictureFilter()
+{
+    return quillon::plot::CanSaveSvg() ? QStringLiteral("PNG画像(*.png);;SVG画像(*.svg)")
+                                       : QStringLiteral("PNG画像(*.png)");
+}
 const QString kRowNumber = QStringLiteral("行番号");
 
 // What the readout line says while there is no point to name.
@@ -195,7 +200,8 @@ void PlotWindow::BuildControls()
     }
     SaveButton = new QPushButton(QStringLiteral("画像保存..."), pictureBox);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
-    SaveButton->setToolTip(QStringLiteral("グラフを PNG または SVG で保存 (Ctrl+S)"));
+    SaveButton->setToolTip(quillon::plot::CanSaveSvg() ? QStringLiteral("グラフを PNG または SVG で保存 (Ctrl+S)")
+                                                       : QStringLiteral("グラフを PNG で保存 (Ctrl+S)"));
     connect(SaveButton, &QPushButton::clicked, this, &PlotWindow::SaveButtonClick);
     CopyButton = new QPushButton(QStringLiteral("コピー"), pictureBox);
     CopyButton->setObjectName(QStringLiteral("CopyButton"));
@@ -752,7 +758,7 @@ void PlotWindow::SaveButtonClick()
     quillon::ui::UserSettings settings;
     const QString chosen = seam_.SaveFileName(this,
         quillon::ui::FileDialogRequest {
-            QString(), kPictureFilter, true, settings.Folder(quillon::ui::FileFolder::Output) });
+            QString(), PictureFilter(), true, settings.Folder(quillon::ui::FileFolder::Output) });
     if (chosen.isEmpty())
         return;
     settings.RememberFolder(quillon::ui::FileFolder::Output, chosen);
@@ -760,7 +766,7 @@ void PlotWindow::SaveButtonClick()
     // The kind is taken from the extension; a name without one of ours
     // becomes a PNG, and the dialog did not ask about that longer name.
     const QString suffix = QFileInfo(name).suffix().toLower();
-    if (suffix != QLatin1String("png") && suffix != QLatin1String("svg")) {
+    if (suffix != QLatin1String("png") && (suffix != QLatin1String("svg") || !quillon::plot::CanSaveSvg())) {
         name += QStringLiteral(".png");
         if (QFileInfo::exists(name)
             && !seam_.Question(this, QStringLiteral("保存の確認"),
