@@ -143,14 +143,20 @@ public:
 
     SeriesRunResult Run()
     {
-        std::thread committer([this] { Commit(); });
+        // Without a thread to spare (a limit on processes), each output is
+        // committed where it was written, as a single export does.
+        std::thread committer;
+        try {
+            committer = std::thread([this] { Commit(); });
+        } catch (const std::system_error&) {
+        }
+        committerRuns_ = committer.joinable();
         const unsigned jobs = std::max(1u, std::min<unsigned>(work_.jobs, plan_.items.size()));
-        if (jobs == 1) {
-            Work();
-        } else {
-            std::atomic<unsigned> running = jobs;
-            std::vector<std::thread> threads;
-            for (unsigned i = 0; i < jobs; ++i) {
+        std::atomic<unsigned> running = 0;
+        std::vector<std::thread> threads;
+        for (unsigned i = 0; jobs > 1 && i < jobs; ++i) {
+            ++running;
+            try {
                 threads.emplace_back([this, &running] {
                     if (events_.worker)
                         events_.worker(true);
@@ -161,27 +167,34 @@ public:
                     --running;
                     ended_.notify_all();
                 });
+            } catch (const std::system_error&) {
+                --running; // as many at once as could be started
+                break;
             }
-            {
-                std::unique_lock lock(mutex_);
-                while (running > 0) {
-                    ended_.wait_for(lock, std::chrono::milliseconds(50));
-                    if (running > 0 && events_.waiting) {
-                        lock.unlock();
-                        events_.waiting();
-                        lock.lock();
-                    }
+        }
+        if (threads.empty()) {
+            Work();
+        } else {
+            std::unique_lock lock(mutex_);
+            while (running > 0) {
+                ended_.wait_for(lock, std::chrono::milliseconds(50));
+                if (running > 0 && events_.waiting) {
+                    lock.unlock();
+                    events_.waiting();
+                    lock.lock();
                 }
             }
-            for (std::thread& thread : threads)
-                thread.join();
         }
-        {
-            std::lock_guard lock(mutex_);
-            exported_ = true;
+        for (std::thread& thread : threads)
+            thread.join();
+        if (committer.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                exported_ = true;
+            }
+            committing_.notify_all();
+            committer.join();
         }
-        committing_.notify_all();
-        committer.join();
         return std::move(result_);
     }
 
@@ -219,15 +232,34 @@ private:
             // (its open or read broken off) was not refused: it was stopped.
             if (result.outcome != SeriesOutcome::Done && !Report(reported, reported))
                 result.outcome = SeriesOutcome::Stopped;
+            if (result.outcome == SeriesOutcome::Done && written && !committerRuns_)
+                CommitWritten(index, result, *written);
             std::unique_lock lock(mutex_);
             done_ += sizes_[index] - std::min(reported, sizes_[index]);
-            if (result.outcome == SeriesOutcome::Done && written) {
+            if (result.outcome == SeriesOutcome::Done && written && committerRuns_) {
                 roomToWait_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
                 waiting_.push_back({ index, std::move(result), std::move(*written) });
                 committing_.notify_all();
                 continue;
             }
             Finish(index, result);
+        }
+    }
+
+    // Commits a written output and completes its source's result.
+    void CommitWritten(std::size_t index, SeriesSourceResult& result, OutputFile& out)
+    {
+        const OutputTarget target = OutputTarget::File(plan_.items[index].output);
+        if (!out.Commit(filesystem::StopAtCommit::Ignored)) {
+            const ExportResult failed = detail::OutputFailed(out, target);
+            if (failed.status == ExportStatus::Cancelled) {
+                result.outcome = SeriesOutcome::Stopped;
+            } else {
+                result.outcome = SeriesOutcome::Failed;
+                result.message = failed.message ? failed.message->text : std::string("not written");
+            }
+        } else if (work_.countLines) {
+            result.linesWritten = CountFileLines(target.path);
         }
     }
 
@@ -245,21 +277,9 @@ private:
             roomToWait_.notify_all();
             lock.unlock();
 
-            SeriesSourceResult& result = written.result;
-            const OutputTarget target = OutputTarget::File(plan_.items[written.index].output);
-            if (!written.out.Commit(filesystem::StopAtCommit::Ignored)) {
-                const ExportResult failed = detail::OutputFailed(written.out, target);
-                if (failed.status == ExportStatus::Cancelled) {
-                    result.outcome = SeriesOutcome::Stopped;
-                } else {
-                    result.outcome = SeriesOutcome::Failed;
-                    result.message = failed.message ? failed.message->text : std::string("not written");
-                }
-            } else if (work_.countLines) {
-                result.linesWritten = CountFileLines(target.path);
-            }
+            CommitWritten(written.index, written.result, written.out);
             lock.lock();
-            Finish(written.index, result);
+            Finish(written.index, written.result);
         }
     }
 
@@ -298,6 +318,7 @@ private:
     std::size_t next_ = 0;
     std::uint64_t done_ = 0;
     bool stopped_ = false;
+    bool committerRuns_ = false; // written outputs go to the committing thread
     bool exported_ = false; // every exporting thread has ended
     std::deque<Written> waiting_;
     SeriesRunResult result_;
