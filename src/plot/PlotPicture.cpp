@@ -20,6 +20,7 @@
 #include <cmath>
 #include <future>
 #include <iterator>
+#include <system_error>
 #include <thread>
 
 namespace quillon::plot {
@@ -407,26 +408,32 @@ constexpr std::size_t kLayerPoints = 100'000;
 // Draws the curves onto `painter`, clipped to the plot area, each reduced
 // for this picture from the full series. A picture of pixels (the window, a
 // PNG, the clipboard) is drawn on two threads when there are two cores:
-// each reduces half the curves, then, when there are many points, the
-// first curves are drawn here and the last ones onto a clear layer of the
-// area's size elsewhere, which is
-// laid over them, so that the curves still cover one another in their
-// order. Dense X-Y loops put hundreds of thousands of points on the screen,
-// and one thread draws them too slowly to follow a zoom.
+// each reduces half the curves, then, when there are many points, the first
+// curves are drawn here and the last ones onto a clear layer of the area's
+// size elsewhere, which is laid over them, so that the curves still cover
+// one another in their order. Dense X-Y loops put hundreds of thousands of
+// points on the screen, and one thread draws them too slowly to follow a
+// zoom. Without a thread to spare, everything is drawn here.
 void DrawCurves(QPainter& painter, const PlotPicture& picture, const Mapping& map,
     const PlotViewport& viewport, Rows rows, double penWidth)
 {
     const std::size_t count = picture.mode == PlotMode::XY && picture.x.empty() ? 0 : picture.curves.size();
     QPaintDevice* const device = painter.device();
     const bool pixels = device && device->devType() == QInternal::Image && painter.transform().isIdentity();
-    if (count < 2 || !pixels || std::thread::hardware_concurrency() < 2) {
+    const auto oneThread = [&] {
         DrawKeptCurves(painter, picture, map, ReduceCurves(picture, viewport, rows, 0, count), 0, penWidth);
-        return;
-    }
+    };
+    if (count < 2 || !pixels || std::thread::hardware_concurrency() < 2)
+        return oneThread();
 
     const std::size_t half = count / 2;
-    auto secondHalf = std::async(
-        std::launch::async, [&] { return ReduceCurves(picture, viewport, rows, half, count); });
+    std::future<std::vector<std::vector<std::uint32_t>>> secondHalf;
+    try {
+        secondHalf = std::async(
+            std::launch::async, [&] { return ReduceCurves(picture, viewport, rows, half, count); });
+    } catch (const std::system_error&) {
+        return oneThread();
+    }
     std::vector<std::vector<std::uint32_t>> kept = ReduceCurves(picture, viewport, rows, 0, half);
     for (std::vector<std::uint32_t>& curve : secondHalf.get())
         kept.push_back(std::move(curve));
@@ -449,23 +456,29 @@ void DrawCurves(QPainter& painter, const PlotPicture& picture, const Mapping& ma
         std::make_move_iterator(kept.end()));
     kept.resize(split);
 
+    const auto bothHere = [&] {
+        DrawKeptCurves(painter, picture, map, kept, 0, penWidth);
+        DrawKeptCurves(painter, picture, map, last, split, penWidth);
+    };
     const QRect area = map.Area();
     const qreal ratio = device->devicePixelRatioF();
     QImage layer(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    if (layer.isNull()) {
-        DrawKeptCurves(painter, picture, map, kept, 0, penWidth);
-        DrawKeptCurves(painter, picture, map, last, split, penWidth);
-        return;
-    }
+    if (layer.isNull())
+        return bothHere();
     layer.setDevicePixelRatio(ratio);
-    auto layerDrawn = std::async(std::launch::async, [&] {
-        layer.fill(Qt::transparent);
-        QPainter layerPainter(&layer);
-        layerPainter.setRenderHint(QPainter::Antialiasing, true);
-        layerPainter.translate(-area.topLeft());
-        layerPainter.setClipRect(area);
-        DrawKeptCurves(layerPainter, picture, map, last, split, penWidth);
-    });
+    std::future<void> layerDrawn;
+    try {
+        layerDrawn = std::async(std::launch::async, [&] {
+            layer.fill(Qt::transparent);
+            QPainter layerPainter(&layer);
+            layerPainter.setRenderHint(QPainter::Antialiasing, true);
+            layerPainter.translate(-area.topLeft());
+            layerPainter.setClipRect(area);
+            DrawKeptCurves(layerPainter, picture, map, last, split, penWidth);
+        });
+    } catch (const std::system_error&) {
+        return bothHere();
+    }
     DrawKeptCurves(painter, picture, map, kept, 0, penWidth);
     layerDrawn.get();
     painter.drawImage(area.topLeft(), layer);
