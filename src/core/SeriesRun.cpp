@@ -232,11 +232,12 @@ private:
             // (its open or read broken off) was not refused: it was stopped.
             if (result.outcome != SeriesOutcome::Done && !Report(reported, reported))
                 result.outcome = SeriesOutcome::Stopped;
-            if (result.outcome == SeriesOutcome::Done && written && !committerRuns_)
+            const bool toCommit = result.outcome == SeriesOutcome::Done && written.has_value();
+            if (toCommit && !committerRuns_)
                 CommitWritten(index, result, *written);
             std::unique_lock lock(mutex_);
             done_ += sizes_[index] - std::min(reported, sizes_[index]);
-            if (result.outcome == SeriesOutcome::Done && written && committerRuns_) {
+            if (toCommit && committerRuns_) {
                 roomToWait_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
                 waiting_.push_back({ index, std::move(result), std::move(*written) });
                 committing_.notify_all();
