@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace quillon {
 
@@ -43,6 +49,146 @@ long long ColumnAt(double at, long long lastColumn)
         return lastColumn;
     return static_cast<long long>(at);
 }
+
+// The view as a float row compares with it: for a float v, v < b exactly
+// when v < FloatAtOrAbove(b), and v > b exactly when v > FloatAtOrBelow(b),
+// so that rows can be compared four at a time in single precision with the
+// very outcome of the comparisons in double.
+float FloatAtOrAbove(double b)
+{
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    if (std::isnan(b))
+        return std::numeric_limits<float>::quiet_NaN();
+    if (b > kLargest)
+        return std::numeric_limits<float>::infinity();
+    if (b < -kLargest)
+        return -kLargest;
+    float f = static_cast<float>(b);
+    if (static_cast<double>(f) < b)
+        f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+float FloatAtOrBelow(double b)
+{
+    return -FloatAtOrAbove(-b);
+}
+
+// Which sides of the view a point lies beyond, one bit each. Points that
+// share a side can be joined in any order without the line touching the
+// view.
+enum : unsigned { kLeftOf = 1, kRightOf = 2, kBelow = 4, kAbove = 8 };
+
+// What the four-row passes of ReduceXY need of the view.
+struct FloatView {
+    explicit FloatView(const PlotViewport& view, double sx, double sy)
+        : xMin(FloatAtOrAbove(view.xMin))
+        , xMax(FloatAtOrBelow(view.xMax))
+        , yMin(FloatAtOrAbove(view.yMin))
+        , yMax(FloatAtOrBelow(view.yMax))
+        , sx(static_cast<float>(sx))
+        , sy(static_cast<float>(sy))
+        // Scales far inside the float range keep their few rounding errors
+        // relative; others leave the near-point pass to the exact rule.
+        , scalesFit(sx > 1e-30 && sx < 1e30 && sy > 1e-30 && sy < 1e30)
+    {
+    }
+    float xMin, xMax, yMin, yMax;
+    float sx, sy;
+    bool scalesFit;
+};
+
+// The distance (squared, in pixels) below which a point is surely within a
+// pixel of the last kept one, though worked out in single precision: its
+// rounding errors are a few parts in ten million, far within the margin. A
+// point nearer the pixel than that is left to the rule in double.
+constexpr float kSurelyNear = 0.999f;
+
+#if defined(__SSE2__) || defined(_M_X64)
+
+// Rows from `k` on, four at a time, that lie inside the view and surely
+// within a pixel of the kept point (`keptX`, `keptY`): the index of the
+// first row of four that is not so, or of the last few rows.
+std::size_t PassNear(const float* x, const float* y, std::size_t k, std::size_t end, const FloatView& v,
+    float keptX, float keptY)
+{
+    if (!v.scalesFit)
+        return k;
+    const __m128 xMin = _mm_set1_ps(v.xMin), xMax = _mm_set1_ps(v.xMax);
+    const __m128 yMin = _mm_set1_ps(v.yMin), yMax = _mm_set1_ps(v.yMax);
+    const __m128 kx = _mm_set1_ps(keptX), ky = _mm_set1_ps(keptY);
+    const __m128 sx = _mm_set1_ps(v.sx), sy = _mm_set1_ps(v.sy);
+    const __m128 near = _mm_set1_ps(kSurelyNear);
+    for (; k + 4 <= end; k += 4) {
+        const __m128 px = _mm_loadu_ps(x + k);
+        const __m128 py = _mm_loadu_ps(y + k);
+        // A NaN fails every comparison, an infinity the view's.
+        const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, xMin), _mm_cmple_ps(px, xMax)),
+            _mm_and_ps(_mm_cmpge_ps(py, yMin), _mm_cmple_ps(py, yMax)));
+        const __m128 dx = _mm_mul_ps(_mm_sub_ps(px, kx), sx);
+        const __m128 dy = _mm_mul_ps(_mm_sub_ps(py, ky), sy);
+        const __m128 d = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+        const int passed = _mm_movemask_ps(_mm_and_ps(inside, _mm_cmplt_ps(d, near)));
+        if (passed != 0xf)
+            return k + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(~passed)));
+    }
+    return k;
+}
+
+// Rows from `k` on, eight at a time, all of whose eight share a side with
+// the run beyond the view (`outside`, narrowed to the sides they share):
+// the index of the first row of eight that does not, or of the last few
+// rows. No row that is NaN or infinite is passed.
+std::size_t PassOutside(
+    const float* x, const float* y, std::size_t k, std::size_t end, const FloatView& v, unsigned& outside)
+{
+    const __m128 xMin = _mm_set1_ps(v.xMin), xMax = _mm_set1_ps(v.xMax);
+    const __m128 yMin = _mm_set1_ps(v.yMin), yMax = _mm_set1_ps(v.yMax);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+    auto finite = [&](__m128 p, __m128 q) {
+        return _mm_and_ps(
+            _mm_cmple_ps(_mm_and_ps(p, magnitude), largest), _mm_cmple_ps(_mm_and_ps(q, magnitude), largest));
+    };
+    for (; k + 8 <= end; k += 8) {
+        const __m128 px = _mm_loadu_ps(x + k), px2 = _mm_loadu_ps(x + k + 4);
+        const __m128 py = _mm_loadu_ps(y + k), py2 = _mm_loadu_ps(y + k + 4);
+        if (_mm_movemask_ps(_mm_and_ps(finite(px, py), finite(px2, py2))) != 0xf)
+            return k;
+        // A side is shared when all eight lie beyond it; right of the view
+        // counts only where not left of it, above only where not below, as
+        // for a single row.
+        const __m128 left = _mm_cmplt_ps(px, xMin), left2 = _mm_cmplt_ps(px2, xMin);
+        const __m128 below = _mm_cmplt_ps(py, yMin), below2 = _mm_cmplt_ps(py2, yMin);
+        const __m128 right = _mm_andnot_ps(left, _mm_cmpgt_ps(px, xMax));
+        const __m128 right2 = _mm_andnot_ps(left2, _mm_cmpgt_ps(px2, xMax));
+        const __m128 above = _mm_andnot_ps(below, _mm_cmpgt_ps(py, yMax));
+        const __m128 above2 = _mm_andnot_ps(below2, _mm_cmpgt_ps(py2, yMax));
+        const unsigned all = (_mm_movemask_ps(_mm_and_ps(left, left2)) == 0xf ? kLeftOf : 0u)
+            | (_mm_movemask_ps(_mm_and_ps(right, right2)) == 0xf ? kRightOf : 0u)
+            | (_mm_movemask_ps(_mm_and_ps(below, below2)) == 0xf ? kBelow : 0u)
+            | (_mm_movemask_ps(_mm_and_ps(above, above2)) == 0xf ? kAbove : 0u);
+        if ((outside & all) == 0)
+            return k;
+        outside &= all;
+    }
+    return k;
+}
+
+#else
+
+// Without four-wide comparisons every row takes the rule one at a time.
+std::size_t PassNear(const float*, const float*, std::size_t k, std::size_t, const FloatView&, float, float)
+{
+    return k;
+}
+
+std::size_t PassOutside(const float*, const float*, std::size_t k, std::size_t, const FloatView&, unsigned&)
+{
+    return k;
+}
+
+#endif
 
 // Appends kept indices so that breaks never lead, trail or come twice.
 class Kept {
@@ -237,10 +383,7 @@ std::vector<std::uint32_t> ReduceXY(std::span<const float> x, std::span<const fl
     const double sx = Scale(view.xMin, view.xMax, view.width);
     const double sy = Scale(view.yMin, view.yMax, view.height);
 
-    // Which sides of the view a point lies beyond, one bit each. Points
-    // that share a side can be joined in any order without the line
-    // touching the view.
-    enum : unsigned { kLeftOf = 1, kRightOf = 2, kBelow = 4, kAbove = 8 };
+    const FloatView fast(view, sx, sy);
     auto sides = [&](double px, double py) {
         unsigned s = 0;
         if (px < view.xMin)
@@ -279,23 +422,41 @@ std::vector<std::uint32_t> ReduceXY(std::span<const float> x, std::span<const fl
     for (std::size_t i = rows.begin; i < rows.end; ++i) {
         if (any && outside == 0) {
             // Most rows of a dense record lie inside the view within a pixel
-            // of the last point kept: passed over here with the least work.
-            // A NaN fails the comparisons and goes the long way.
+            // of the last point kept: passed over here with the least work,
+            // four at a time while they surely are, else one by one. A NaN
+            // fails the comparisons and goes the long way.
             const double keptX = x[lastKept];
             const double keptY = y[lastKept];
-            std::size_t k = i;
-            for (; k < rows.end; ++k) {
+            auto near = [&](std::size_t k) {
                 const double xk = x[k];
                 const double yk = y[k];
                 if (!(xk >= view.xMin && xk <= view.xMax && yk >= view.yMin && yk <= view.yMax))
-                    break;
+                    return false;
                 const double dx = (xk - keptX) * sx;
                 const double dy = (yk - keptY) * sy;
-                if (dx * dx + dy * dy >= 1.0)
+                return dx * dx + dy * dy < 1.0;
+            };
+            std::size_t k = i;
+            for (;;) {
+                k = PassNear(x.data(), y.data(), k, rows.end, fast, x[lastKept], y[lastKept]);
+                if (k == rows.end || !near(k))
                     break;
+                ++k;
             }
             if (k > i) {
                 pending = true;
+                newest = static_cast<std::uint32_t>(k - 1);
+                i = k;
+                if (i == rows.end)
+                    break;
+            }
+        }
+        if (outside != 0) {
+            // In a zoomed view most rows of a record lie beyond its sides, in
+            // long runs: passed over eight at a time while they share a side
+            // with the run, as the rule below would one by one.
+            const std::size_t k = PassOutside(x.data(), y.data(), i, rows.end, fast, outside);
+            if (k > i) {
                 newest = static_cast<std::uint32_t>(k - 1);
                 i = k;
                 if (i == rows.end)

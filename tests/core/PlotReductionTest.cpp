@@ -20,6 +20,18 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
 
+// "(x,y)", for a readable failure; appended piece by piece, as "(" + a
+// string draws a false -Wrestrict from GCC 12 in optimised builds.
+std::string Place(int x, int y)
+{
+    std::string place = "(";
+    place += std::to_string(x);
+    place += ',';
+    place += std::to_string(y);
+    place += ')';
+    return place;
+}
+
 // The pixels a polyline touches in a viewport, found the way a screen does:
 // every pixel a segment passes through, sampled finely enough that none is
 // skipped. Pieces are split where the indices hold kPlotBreak.
@@ -89,7 +101,7 @@ public:
                     for (int dx = -reach; dx <= reach && !found; ++dx)
                         found = other.Lit(cx + dx, cy + dy);
                 if (!found)
-                    missing.push_back("(" + std::to_string(cx) + "," + std::to_string(cy) + ")");
+                    missing.push_back(Place(cx, cy));
             }
         }
         return missing;
@@ -399,6 +411,26 @@ std::vector<Series> XYCases()
         s.x[2000] = kNaN;
         s.x[3000] = kInf;
         s.y[4999] = kNaN;
+        cases.push_back(s);
+    }
+    {
+        // Long runs, which are passed over several rows at a time, broken by
+        // NaN and infinities in their middle: a loop, a long excursion far
+        // to the right (beyond the cut view), a long stay on one point.
+        Series s { "gaps in long runs", {}, {} };
+        Loops(1000, 2, s.x, s.y);
+        for (int i = 0; i < 2000; ++i) {
+            s.x.push_back(1000 + std::sin(i * 0.01f));
+            s.y.push_back(std::cos(i * 0.013f));
+        }
+        s.x.resize(4000, 0.5f);
+        s.y.resize(4000, 0.5f);
+        s.x[1500] = kInf;
+        s.y[1777] = kNaN;
+        s.x[2500] = -kInf;
+        s.y[2900] = kInf;
+        s.x[3333] = kInf;
+        s.y[3600] = kNaN;
         cases.push_back(s);
     }
     {
