@@ -3,7 +3,7 @@
 // first paint (reductions from the full arrays, axes, legend), repaints
 // after a zoom and a pan, and the peak memory. See bench/README.md.
 //
-//   plot-bench [--rows N] [--series N] [--size WxH] [--repeats N]
+//   plot-bench [--rows N] [--series N] [--size WxH] [--repeats N] [--threads 1|2]
 #include "PlotPicture.h"
 
 #include <QGuiApplication>
@@ -112,14 +112,15 @@ Timing Summary(std::vector<Span> spans)
 
 // Paints the picture into `image` `repeats` times, each from the full
 // arrays, after `change` has moved its view.
-template <class Change> Timing Paint(PlotPicture& picture, QImage& image, int repeats, Change change)
+template <class Change>
+Timing Paint(PlotPicture& picture, QImage& image, int repeats, int threads, Change change)
 {
     std::vector<Span> spans;
     for (int i = 0; i < repeats; ++i) {
         change(picture, i);
         spans.push_back(Time([&] {
             QPainter painter(&image);
-            PaintPicture(painter, image.size(), picture);
+            PaintPicture(painter, image.size(), picture, threads);
         }));
     }
     return Summary(spans);
@@ -134,12 +135,16 @@ struct Result {
     Timing pan;
 };
 
-Result Measure(const char* what, PlotPicture picture, QSize size, int repeats)
+Result Measure(const char* what, PlotPicture picture, QSize size, int repeats, int threads)
 {
     // The first paint of the window: a new image, the whole data, nothing
     // reduced before.
     QImage image;
-    const Span first = Time([&] { image = RenderImage(picture, size); });
+    const Span first = Time([&] {
+        image = QImage(size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        PaintPicture(painter, size, picture, threads);
+    });
 
     // Of that, the reductions alone.
     const DataRect whole = WholeView(picture, size);
@@ -158,14 +163,14 @@ Result Measure(const char* what, PlotPicture picture, QSize size, int repeats)
     // Zooming about a point: each step shows 70 % of the one before.
     const double cx = whole.xMin + (whole.xMax - whole.xMin) * 0.4;
     const double cy = whole.yMin + (whole.yMax - whole.yMin) * 0.55;
-    const Timing zoom = Paint(picture, image, repeats, [&](PlotPicture& p, int i) {
+    const Timing zoom = Paint(picture, image, repeats, threads, [&](PlotPicture& p, int i) {
         const double f = std::pow(0.7, i + 1);
         p.view = DataRect { cx - (cx - whole.xMin) * f, cx + (whole.xMax - cx) * f,
             cy - (cy - whole.yMin) * f, cy + (whole.yMax - cy) * f };
     });
     // Panning a view of a quarter of the width, a tenth of it a step.
     const double w = (whole.xMax - whole.xMin) / 4;
-    const Timing pan = Paint(picture, image, repeats, [&](PlotPicture& p, int i) {
+    const Timing pan = Paint(picture, image, repeats, threads, [&](PlotPicture& p, int i) {
         const double left = whole.xMin + w * 0.1 * i;
         p.view = DataRect { left, left + w, whole.yMin, whole.yMax };
     });
@@ -180,6 +185,7 @@ int main(int argc, char* argv[])
     int series = 16;
     int width = 1200, height = 800;
     int repeats = 9;
+    int threads = 0; // as the window: two where there are two cores
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -188,10 +194,13 @@ int main(int argc, char* argv[])
         } else if (arg == "--series" && value) {
             series = std::atoi(value);
         } else if (arg == "--size" && value && std::sscanf(value, "%dx%d", &width, &height) == 2) {
+        } else if (arg == "--threads" && value) {
+            threads = std::clamp(std::atoi(value), 0, 2);
         } else if (arg == "--repeats" && value) {
             repeats = std::max(1, std::atoi(value));
         } else {
-            std::fprintf(stderr, "usage: plot-bench [--rows N] [--series N] [--size WxH] [--repeats N]\n");
+            std::fprintf(stderr,
+                "usage: plot-bench [--rows N] [--series N] [--size WxH] [--repeats N] [--threads 1|2]\n");
             return 2;
         }
         ++i;
@@ -223,8 +232,8 @@ int main(int argc, char* argv[])
         loops.curves.push_back({ QStringLiteral("%1CH").arg(k + 1), values[k] });
 
     const Result results[] = {
-        Measure("time series", timeSeries, size, repeats),
-        Measure("X-Y loops", loops, size, repeats),
+        Measure("time series", timeSeries, size, repeats, threads),
+        Measure("X-Y loops", loops, size, repeats, threads),
     };
     const long long peak = PeakMemory();
     const double valueCount = static_cast<double>(rows) * series;

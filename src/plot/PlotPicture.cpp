@@ -1,5 +1,7 @@
 #include "PlotPicture.h"
 
+#include "CurveRaster.h"
+
 #include <QColor>
 #include <QFileInfo>
 #include <QFont>
@@ -18,8 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <future>
-#include <iterator>
+#include <limits>
 #include <system_error>
 #include <thread>
 
@@ -373,115 +376,154 @@ QColor CurveColour(std::size_t i)
     return QColor::fromRgb(kCurveColours[i % std::size(kCurveColours)]);
 }
 
-// Each curve reduced for the viewport from the full series.
-std::vector<std::vector<std::uint32_t>> ReduceCurves(
-    const PlotPicture& picture, const PlotViewport& viewport, Rows rows, std::size_t first, std::size_t last)
+// A curve reduced for the viewport from the full series.
+std::vector<std::uint32_t> ReduceCurve(
+    const PlotPicture& picture, const PlotViewport& viewport, Rows rows, std::size_t i)
 {
-    std::vector<std::vector<std::uint32_t>> kept;
-    for (std::size_t i = first; i < last; ++i) {
-        const std::span<const float> y = picture.curves[i].y;
-        kept.push_back(picture.mode == PlotMode::XY
-                ? ReduceXY(picture.x, y, viewport, rows.begin, rows.end)
-                : ReduceTimeSeries(picture.x, y, viewport, rows.begin, rows.end));
-    }
-    return kept;
+    const std::span<const float> y = picture.curves[i].y;
+    return picture.mode == PlotMode::XY ? ReduceXY(picture.x, y, viewport, rows.begin, rows.end)
+                                        : ReduceTimeSeries(picture.x, y, viewport, rows.begin, rows.end);
 }
 
-// Draws curves [first, first + kept.size()) in their colours, in order.
+// Draws curves [first, last) in their colours, in order, each reduced just
+// before it is drawn.
 void DrawKeptCurves(QPainter& painter, const PlotPicture& picture, const Mapping& map,
-    const std::vector<std::vector<std::uint32_t>>& kept, std::size_t first, double penWidth)
+    const PlotViewport& viewport, Rows rows, std::size_t first, std::size_t last, double penWidth)
 {
     // Cut to the area itself: an SVG file keeps no clipping of the painter's.
     const QRectF guard(map.Area());
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-        QPen pen(CurveColour(first + k), penWidth);
+    for (std::size_t i = first; i < last; ++i) {
+        QPen pen(CurveColour(i), penWidth);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         painter.setPen(pen);
-        DrawCurve(painter, map, picture.x, picture.curves[first + k].y, kept[k], guard);
+        DrawCurve(
+            painter, map, picture.x, picture.curves[i].y, ReduceCurve(picture, viewport, rows, i), guard);
     }
 }
 
-// The points to draw from which the curves are drawn on two threads.
-constexpr std::size_t kLayerPoints = 100'000;
+// Draws one reduced curve into `raster`, whose pixels are the plot area's,
+// `ratio` of them to a pixel of the picture: the kept points joined, a lone
+// point between two breaks as a dot, every segment cut to `guard` (the
+// pixels and a line's width around them).
+void RasterCurve(CurveRaster& raster, const Mapping& map, double ratio, std::span<const float> x,
+    std::span<const float> y, const std::vector<std::uint32_t>& kept, const QRectF& guard)
+{
+    const QRect area = map.Area();
+    auto point = [&](std::uint32_t i) {
+        return QPointF((map.X(x.empty() ? static_cast<double>(i) + 1 : x[i]) - area.left()) * ratio,
+            (map.Y(y[i]) - area.top()) * ratio);
+    };
+    const double left = guard.left(), right = guard.right(), top = guard.top(), bottom = guard.bottom();
+    auto inside
+        = [&](QPointF p) { return p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom; };
+    std::size_t pieceStart = 0;
+    for (std::size_t k = 0; k <= kept.size(); ++k) {
+        if (k < kept.size() && kept[k] != kPlotBreak)
+            continue;
+        // kept[pieceStart, k) is one unbroken piece.
+        if (k == pieceStart)
+            continue;
+        QPointF previous = point(kept[pieceStart]);
+        bool previousInside = inside(previous);
+        if (k - pieceStart == 1 && previousInside)
+            raster.Segment(previous.x(), previous.y(), previous.x(), previous.y());
+        for (std::size_t j = pieceStart + 1; j < k; ++j) {
+            QPointF a = previous;
+            QPointF b = point(kept[j]);
+            previous = b;
+            const bool nextInside = inside(b);
+            const bool whole = previousInside && nextInside;
+            previousInside = nextInside;
+            if (whole || ClipSegment(a, b, guard))
+                raster.Segment(a.x(), a.y(), b.x(), b.y());
+        }
+        pieceStart = k + 1;
+    }
+}
+
+// Reduces curves [first, last) for this picture from the full series and
+// draws each, as soon as it is reduced, onto `layer`, a clear image of the
+// plot area's pixels.
+void DrawLayer(QImage& layer, const PlotPicture& picture, const Mapping& map, const PlotViewport& viewport,
+    Rows rows, std::size_t first, std::size_t last, double penWidth)
+{
+    const double ratio = layer.devicePixelRatio();
+    const double width = penWidth * ratio;
+    layer.fill(Qt::transparent);
+    CurveRaster raster(reinterpret_cast<std::uint32_t*>(layer.bits()), layer.width(), layer.height(),
+        layer.bytesPerLine() / static_cast<qsizetype>(sizeof(std::uint32_t)));
+    const QRectF guard = QRectF(layer.rect()).adjusted(-width - 2, -width - 2, width + 2, width + 2);
+    for (std::size_t i = first; i < last; ++i) {
+        raster.Begin(CurveColour(i).rgb() & 0xffffffu, width);
+        RasterCurve(raster, map, ratio, picture.x, picture.curves[i].y,
+            ReduceCurve(picture, viewport, rows, i), guard);
+        raster.End();
+    }
+}
+
+// Runs `there` on a thread of its own while `here` runs on this one; both
+// here, one after the other, when no thread can be started (a limit on
+// processes).
+void BothAtOnce(const std::function<void()>& there, const std::function<void()>& here)
+{
+    std::future<void> done;
+    try {
+        done = std::async(std::launch::async, there);
+    } catch (const std::system_error&) {
+        here();
+        there();
+        return;
+    }
+    here();
+    done.get();
+}
 
 // Draws the curves onto `painter`, clipped to the plot area, each reduced
 // for this picture from the full series. A picture of pixels (the window, a
-// PNG, the clipboard) is drawn on two threads when there are two cores:
-// each reduces half the curves, then, when there are many points, the first
-// curves are drawn here and the last ones onto a clear layer of the area's
-// size elsewhere, which is laid over them, so that the curves still cover
-// one another in their order. Dense X-Y loops put hundreds of thousands of
-// points on the screen, and one thread draws them too slowly to follow a
-// zoom. Without a thread to spare, everything is drawn here.
+// PNG, the clipboard) has its curves drawn straight into clear layers of the
+// area's pixels, which are laid over the picture in turn. With two threads
+// (two cores, or as `threads` asks) each reduces and draws half the curves,
+// the first half into one layer and the rest into another, laid in that
+// order, so that the curves still cover one another in their order. Other pictures (SVG) are drawn by the
+// painter, one line at a time.
 void DrawCurves(QPainter& painter, const PlotPicture& picture, const Mapping& map,
-    const PlotViewport& viewport, Rows rows, double penWidth)
+    const PlotViewport& viewport, Rows rows, double penWidth, int threads)
 {
     const std::size_t count = picture.mode == PlotMode::XY && picture.x.empty() ? 0 : picture.curves.size();
+    if (count == 0)
+        return;
     QPaintDevice* const device = painter.device();
     const bool pixels = device && device->devType() == QInternal::Image && painter.transform().isIdentity();
-    const auto oneThread = [&] {
-        DrawKeptCurves(painter, picture, map, ReduceCurves(picture, viewport, rows, 0, count), 0, penWidth);
-    };
-    if (count < 2 || !pixels || std::thread::hardware_concurrency() < 2)
-        return oneThread();
+    const auto byPainter = [&] { DrawKeptCurves(painter, picture, map, viewport, rows, 0, count, penWidth); };
+    if (!pixels)
+        return byPainter();
 
-    const std::size_t half = count / 2;
-    std::future<std::vector<std::vector<std::uint32_t>>> secondHalf;
-    try {
-        secondHalf = std::async(
-            std::launch::async, [&] { return ReduceCurves(picture, viewport, rows, half, count); });
-    } catch (const std::system_error&) {
-        return oneThread();
-    }
-    std::vector<std::vector<std::uint32_t>> kept = ReduceCurves(picture, viewport, rows, 0, half);
-    for (std::vector<std::uint32_t>& curve : secondHalf.get())
-        kept.push_back(std::move(curve));
-
-    std::size_t total = 0;
-    for (const auto& curve : kept)
-        total += curve.size();
-    // Few points draw faster here than a layer is cleared and laid over.
-    if (total < kLayerPoints) {
-        DrawKeptCurves(painter, picture, map, kept, 0, penWidth);
-        return;
-    }
-    // The split that gives each thread about as many points to draw.
-    std::size_t split = 0;
-    for (std::size_t sum = 0; split < count && sum + kept[split].size() / 2 < total / 2; ++split)
-        sum += kept[split].size();
-    split = std::clamp<std::size_t>(split, 1, count - 1);
-    std::vector<std::vector<std::uint32_t>> last(
-        std::make_move_iterator(kept.begin() + static_cast<std::ptrdiff_t>(split)),
-        std::make_move_iterator(kept.end()));
-    kept.resize(split);
-
-    const auto bothHere = [&] {
-        DrawKeptCurves(painter, picture, map, kept, 0, penWidth);
-        DrawKeptCurves(painter, picture, map, last, split, penWidth);
-    };
     const QRect area = map.Area();
     const qreal ratio = device->devicePixelRatioF();
-    QImage layer(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    if (layer.isNull())
-        return bothHere();
-    layer.setDevicePixelRatio(ratio);
-    std::future<void> layerDrawn;
-    try {
-        layerDrawn = std::async(std::launch::async, [&] {
-            layer.fill(Qt::transparent);
-            QPainter layerPainter(&layer);
-            layerPainter.setRenderHint(QPainter::Antialiasing, true);
-            layerPainter.translate(-area.topLeft());
-            layerPainter.setClipRect(area);
-            DrawKeptCurves(layerPainter, picture, map, last, split, penWidth);
-        });
-    } catch (const std::system_error&) {
-        return bothHere();
+    auto newLayer = [&] {
+        QImage layer(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(ratio);
+        return layer;
+    };
+    QImage below = newLayer();
+    if (below.isNull())
+        return byPainter();
+    const bool two = count >= 2 && (threads > 0 ? threads >= 2 : std::thread::hardware_concurrency() >= 2);
+    QImage above = two ? newLayer() : QImage();
+
+    // The first half (and one more of an odd number) here, the rest on the
+    // other thread: the rows of a curve are still at hand when it is drawn.
+    const std::size_t split = above.isNull() ? count : (count + 1) / 2;
+    if (split == count) {
+        DrawLayer(below, picture, map, viewport, rows, 0, count, penWidth);
+        painter.drawImage(area.topLeft(), below);
+        return;
     }
-    DrawKeptCurves(painter, picture, map, kept, 0, penWidth);
-    layerDrawn.get();
-    painter.drawImage(area.topLeft(), layer);
+    BothAtOnce([&] { DrawLayer(above, picture, map, viewport, rows, split, count, penWidth); },
+        [&] { DrawLayer(below, picture, map, viewport, rows, 0, split, penWidth); });
+    painter.drawImage(area.topLeft(), below);
+    painter.drawImage(area.topLeft(), above);
 }
 
 // Half a pixel in, so that a one-pixel line covers one row of pixels.
@@ -556,7 +598,7 @@ QRect PlotArea(const PlotPicture& picture, QSize size)
     return FrameOf(picture, size).layout.area;
 }
 
-void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture)
+void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture, int threads)
 {
     const Frame frame = FrameOf(picture, size);
     const Layout& layout = frame.layout;
@@ -591,7 +633,7 @@ void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture)
     painter.save();
     painter.setClipRect(area);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    DrawCurves(painter, picture, map, viewport, rows, penWidth);
+    DrawCurves(painter, picture, map, viewport, rows, penWidth, threads);
     painter.restore();
 
     // The frame, the ticks and their labels.

@@ -71,8 +71,10 @@ DataRect ShownView(const PlotPicture& picture, QSize size);
 // what mouse positions map to data coordinates through.
 QRect PlotArea(const PlotPicture& picture, QSize size);
 
-// Draws the picture onto `painter`, which covers `size` pixels.
-void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture);
+// Draws the picture onto `painter`, which covers `size` pixels. The curves
+// of a picture of pixels are drawn on two threads where there are two cores;
+// `threads` (1 or 2) says how many instead.
+void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture, int threads = 0);
 
 // The picture as an image of `size` (a null image for an empty size or one
 // too large to hold), and saved as PNG or SVG (by the extension of `path`,

@@ -186,6 +186,15 @@ TEST(PlotPictureTest, LinesLieWhereTheDataSaysAndNowhereElse)
         cases.push_back(std::move(c));
     }
     {
+        // A picture large enough for lines wider than a pixel.
+        Case c { "square loop, wide lines", {}, Square(20, 60), { 1700, 1400 } };
+        c.plot.ys.resize(1);
+        Walk(c.path, 500, 2, c.plot.x, c.plot.ys[0]);
+        c.plot.picture.mode = PlotMode::XY;
+        c.plot.picture.view = DataRect { 0, 100, 0, 100 };
+        cases.push_back(std::move(c));
+    }
+    {
         // Only the second square's rows are asked for: the first, larger
         // one must not show.
         Case c { "row range picks one loop", {}, Square(30, 50), { 400, 400 } };
@@ -362,55 +371,62 @@ TEST(PlotPictureTest, TwoCurvesAreDrawnInTheirOwnColours)
     EXPECT_FALSE(anyNear(high, FirstCurve));
 }
 
-// Curves of many points are drawn on two threads into an image, half of
-// them onto a layer laid over the others; painted anywhere else (here a
-// pixmap) they are drawn one after the other. Both pictures must agree but
-// for the rounding of colours blended in another order: the later curves
-// cover the earlier ones as they do drawn in their order.
+// Curves drawn on two threads, each half of them onto a layer of its own,
+// the second laid over the first, give the picture drawn on one thread:
+// the later curves cover the earlier ones as they do drawn in their order,
+// but for the rounding of colours blended in another order.
 TEST(PlotPictureTest, CurvesDrawnOnTwoThreadsGiveThePictureDrawnOnOne)
 {
     Plot plot;
-    // Four curves of jumps across the whole area: every point is kept, some
-    // 200,000 in all, and each curve covers the ones before it.
+    // Five curves of jumps across the whole area: every point is kept, some
+    // 100,000 in all, and each curve covers the ones before it.
     std::uint32_t state = 12345;
     auto next = [&state] {
         state = state * 1664525u + 1013904223u;
         return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
     };
-    const std::size_t rows = 50'000;
+    const std::size_t rows = 20'000;
     for (std::size_t r = 0; r < rows; ++r)
         plot.x.push_back(next());
-    plot.ys.resize(4);
+    plot.ys.resize(5);
     for (auto& y : plot.ys)
         for (std::size_t r = 0; r < rows; ++r)
             y.push_back(next());
     plot.Link();
     plot.picture.mode = PlotMode::XY;
     plot.picture.view = DataRect { 0, 1, 0, 1 };
-    const QSize size(500, 400);
 
-    const QImage layered = RenderImage(plot.picture, size);
-    QPixmap pixmap(size);
-    {
-        QPainter painter(&pixmap);
-        PaintPicture(painter, size, plot.picture);
-    }
-    const QImage inOrder = pixmap.toImage().convertToFormat(layered.format());
-    ASSERT_EQ(layered.size(), inOrder.size());
-    int worst = 0; // the largest difference of a colour channel
-    int differing = 0; // pixels that differ at all
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            const QRgb a = layered.pixel(x, y), b = inOrder.pixel(x, y);
-            const int most = std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                std::abs(qBlue(a) - qBlue(b)) });
-            worst = std::max(worst, most);
-            differing += most > 0;
+    // One size with lines a pixel wide, one with wider lines.
+    for (const QSize size : { QSize(500, 400), QSize(1600, 1300) }) {
+        SCOPED_TRACE(size.width());
+        auto paint = [&](int threads) {
+            QImage image(size, QImage::Format_RGB32);
+            QPainter painter(&image);
+            PaintPicture(painter, size, plot.picture, threads);
+            return image;
+        };
+        const QImage layered = paint(2);
+        const QImage inOrder = paint(1);
+        int worst = 0; // the largest difference of a colour channel
+        int differing = 0; // pixels that differ at all
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = layered.pixel(x, y), b = inOrder.pixel(x, y);
+                const int most = std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                    std::abs(qBlue(a) - qBlue(b)) });
+                worst = std::max(worst, most);
+                differing += most > 0;
+            }
         }
+        EXPECT_LE(worst, 4);
+        EXPECT_LT(differing, size.width() * size.height() / 50);
+        // And curves were drawn at all: the red one shows.
+        int red = 0;
+        for (int y = 0; y < size.height(); y += 3)
+            for (int x = 0; x < size.width(); x += 3)
+                red += SecondCurve(layered.pixel(x, y));
+        EXPECT_GT(red, 0);
     }
-    // Seen: 3 at most, in under 1 % of the pixels.
-    EXPECT_LE(worst, 4);
-    EXPECT_LT(differing, size.width() * size.height() / 50);
 }
 
 TEST(PlotPictureTest, PicturesWithoutDrawableDataDrawAxesAndNoCurve)

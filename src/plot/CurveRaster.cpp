@@ -1,0 +1,216 @@
+#include "CurveRaster.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace quillon::plot {
+
+namespace {
+
+// 255 times the part of a pixel that is covered, rounded.
+std::uint32_t Level(double covered)
+{
+    return static_cast<std::uint32_t>(std::clamp(static_cast<int>(covered * 255 + 0.5), 0, 255));
+}
+
+// Lays `colour` (premultiplied, opaque) over a pixel, `a` of 255 covered:
+// source over, each channel keeping (255 - a) of itself and taking a of the
+// colour, rounded once so that none can pass 255; two channels at a time.
+inline void Blend(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t a)
+{
+    const std::uint32_t old = pixel;
+    const std::uint32_t rest = 255 - a;
+    std::uint32_t rb = (colour & 0x00ff00ffu) * a + (old & 0x00ff00ffu) * rest + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    std::uint32_t ag = ((colour >> 8) & 0x00ff00ffu) * a + ((old >> 8) & 0x00ff00ffu) * rest + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    pixel = ag | rb;
+}
+
+} // namespace
+
+CurveRaster::CurveRaster(std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride)
+    : pixels_(pixels)
+    , columns_(std::max(width, 0))
+    , rows_(std::max(height, 0))
+    , stride_(stride)
+{
+}
+
+void CurveRaster::Begin(std::uint32_t rgb, double width)
+{
+    colour_ = 0xff000000u | (rgb & 0xffffffu);
+    thin_ = !(width > 1);
+    // Coverage falls from full to none over the pixel at either edge of the
+    // line.
+    reach_ = static_cast<float>(std::max(width, 0.0) / 2 + 0.5);
+    if (!thin_ && coverage_.empty()) {
+        const auto rows = static_cast<std::size_t>(rows_);
+        coverage_.assign(static_cast<std::size_t>(columns_) * rows, 0);
+        first_.assign(rows, INT_MAX);
+        last_.assign(rows, INT_MIN);
+    }
+}
+
+void CurveRaster::Segment(double ax, double ay, double bx, double by)
+{
+    if (!thin_)
+        Wide(ax, ay, bx, by);
+    else if (ax == bx && ay == by)
+        ThinDot(ax, ay);
+    else
+        Thin(ax, ay, bx, by);
+}
+
+void CurveRaster::Thin(double ax, double ay, double bx, double by)
+{
+    // u along the segment's longer direction, v across it.
+    const bool across = std::fabs(bx - ax) >= std::fabs(by - ay);
+    double u0 = across ? ax : ay, v0 = across ? ay : ax;
+    double u1 = across ? bx : by, v1 = across ? by : bx;
+    // The end point's own column (or row) is the next segment's.
+    const bool reversed = u0 > u1;
+    if (reversed) {
+        std::swap(u0, u1);
+        std::swap(v0, v1);
+    }
+    const int uSize = across ? columns_ : rows_;
+    const int vSize = across ? rows_ : columns_;
+    int first = static_cast<int>(std::ceil(u0 - 0.5));
+    int last = static_cast<int>(std::floor(u1 - 0.5));
+    if (reversed && first + 0.5 == u0)
+        ++first;
+    if (!reversed && last + 0.5 == u1)
+        --last;
+    first = std::max(first, 0);
+    last = std::min(last, uSize - 1);
+    const double slope = (v1 - v0) / (u1 - u0);
+    // Half the line's thickness measured across u: a line one pixel wide
+    // covers a full pixel's worth of each column, more where it is aslant.
+    const double half = 0.5 * std::sqrt(1 + slope * slope);
+    const std::ptrdiff_t uStep = across ? 1 : stride_;
+    const std::ptrdiff_t vStep = across ? stride_ : 1;
+    for (int u = first; u <= last; ++u) {
+        const double v = v0 + (u + 0.5 - u0) * slope;
+        const double low = v - half, high = v + half;
+        const int from = std::max(0, static_cast<int>(std::floor(low)));
+        const int to = std::min(vSize - 1, static_cast<int>(std::floor(high)));
+        std::uint32_t* pixel = pixels_ + u * uStep + from * vStep;
+        for (int w = from; w <= to; ++w, pixel += vStep) {
+            const std::uint32_t a = Level(std::min(high, w + 1.0) - std::max(low, static_cast<double>(w)));
+            if (a != 0)
+                Blend(*pixel, colour_, a);
+        }
+    }
+}
+
+void CurveRaster::ThinDot(double x, double y)
+{
+    // A pixel's square centred on the point, spread over the four pixels
+    // it overlaps.
+    const double left = x - 0.5, top = y - 0.5;
+    const int column = static_cast<int>(std::floor(left)), row = static_cast<int>(std::floor(top));
+    const double fx = left - column, fy = top - row;
+    for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+            const int c = column + dx, r = row + dy;
+            if (c < 0 || r < 0 || c >= columns_ || r >= rows_)
+                continue;
+            const std::uint32_t a = Level((dx ? fx : 1 - fx) * (dy ? fy : 1 - fy));
+            if (a != 0)
+                Blend(pixels_[r * stride_ + c], colour_, a);
+        }
+    }
+}
+
+void CurveRaster::Touch(int row, int first, int last)
+{
+    first_[row] = std::min(first_[row], first);
+    last_[row] = std::max(last_[row], last);
+    top_ = bottom_ < top_ ? row : std::min(top_, row);
+    bottom_ = std::max(bottom_, row);
+}
+
+void CurveRaster::Wide(double ax, double ay, double bx, double by)
+{
+    const float r = reach_;
+    const float x0 = static_cast<float>(ax), y0 = static_cast<float>(ay);
+    const float dx = static_cast<float>(bx - ax), dy = static_cast<float>(by - ay);
+    const float length2 = dx * dx + dy * dy;
+    const float inverse = length2 > 0 ? 1 / length2 : 0;
+
+    // A pixel's centre within reach of the segment lies within reach of it
+    // across and up: the rows, and in each row the columns, that can be.
+    const double low = std::min(ay, by), high = std::max(ay, by);
+    const int topRow = std::max(0, static_cast<int>(std::floor(low - r - 0.5)));
+    const int bottomRow = std::min(rows_ - 1, static_cast<int>(std::ceil(high + r - 0.5)));
+    for (int row = topRow; row <= bottomRow; ++row) {
+        const double centreY = row + 0.5;
+        // The part of the segment within reach up and down of this row, and
+        // how far across it goes.
+        const double from = std::max(centreY - r, low), to = std::min(centreY + r, high);
+        if (from > to)
+            continue;
+        double left, right;
+        if (ay == by) {
+            left = std::min(ax, bx);
+            right = std::max(ax, bx);
+        } else {
+            const double slope = (bx - ax) / (by - ay);
+            const double xFrom = ax + (from - ay) * slope, xTo = ax + (to - ay) * slope;
+            left = std::min(xFrom, xTo);
+            right = std::max(xFrom, xTo);
+        }
+        const int firstColumn = std::max(0, static_cast<int>(std::floor(left - r - 0.5)));
+        const int lastColumn = std::min(columns_ - 1, static_cast<int>(std::ceil(right + r - 0.5)));
+        if (firstColumn > lastColumn)
+            continue;
+        std::uint8_t* cover
+            = coverage_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+        const float cy = static_cast<float>(centreY) - y0;
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const float cx = static_cast<float>(column) + 0.5f - x0;
+            const float t = std::clamp((cx * dx + cy * dy) * inverse, 0.0f, 1.0f);
+            const float ex = cx - t * dx, ey = cy - t * dy;
+            const float distance2 = ex * ex + ey * ey;
+            if (distance2 >= r * r)
+                continue;
+            const auto level = static_cast<std::uint8_t>(Level(r - std::sqrt(distance2)));
+            cover[column] = std::max(cover[column], level);
+        }
+        Touch(row, firstColumn, lastColumn);
+    }
+}
+
+void CurveRaster::End()
+{
+    for (int row = top_; row <= bottom_; ++row) {
+        std::uint8_t* cover
+            = coverage_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+        std::uint32_t* pixel = pixels_ + row * stride_;
+        for (int column = first_[row]; column <= last_[row]; ++column) {
+            // Most of the columns touched are clear: passed eight at a time.
+            if (column + 8 <= last_[row] + 1) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, cover + column, sizeof eight);
+                if (eight == 0) {
+                    column += 7;
+                    continue;
+                }
+            }
+            if (cover[column] != 0) {
+                Blend(pixel[column], colour_, cover[column]);
+                cover[column] = 0;
+            }
+        }
+        first_[row] = INT_MAX;
+        last_[row] = INT_MIN;
+    }
+    top_ = 0;
+    bottom_ = -1;
+}
+
+} // namespace quillon::plot

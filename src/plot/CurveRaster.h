@@ -1,0 +1,62 @@
+// Curves drawn straight into a picture's pixels, antialiased. A dense X-Y
+// record puts hundreds of thousands of short segments on the screen at every
+// zoom: a painter takes some 60 ns a segment for lines one pixel wide, and
+// strokes wider ones as the outline of the whole polyline, which takes
+// seconds for such a curve. Either is too slow to follow a zoom.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quillon::plot {
+
+// Draws onto pixels of premultiplied ARGB (0xAARRGGBB words, as a QImage of
+// Format_ARGB32_Premultiplied holds them), which must outlive it.
+//
+// A line one pixel wide is laid on column by column along its length (row
+// by row where it runs steeper than across), each pixel covered as much as
+// the line's thickness there overlaps it; a segment leaves out the column
+// its end point takes, which the next one draws, so that joints are not
+// drawn twice. A wider line is gathered first as the pixels its segments
+// cover, each as much as the nearest of them covers it, and laid on at the
+// curve's end: its many segments then join round, as a pen with round caps
+// and joins draws them, without darker joints.
+class CurveRaster {
+public:
+    CurveRaster(std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
+
+    // Starts a curve of the colour (0xRRGGBB) and the line width, in pixels.
+    void Begin(std::uint32_t rgb, double width);
+    // A straight piece of the curve from a to b, in pixels from the top left
+    // corner of the pixels (a pixel's centre lies at +0.5); a = b is a dot.
+    // Coordinates must be finite and within some million pixels of the
+    // pixels: the painting cuts segments to its area first.
+    void Segment(double ax, double ay, double bx, double by);
+    // Ends the curve: lays what is gathered of a wide line.
+    void End();
+
+private:
+    void Thin(double ax, double ay, double bx, double by);
+    void ThinDot(double x, double y);
+    void Wide(double ax, double ay, double bx, double by);
+    void Touch(int row, int first, int last);
+
+    std::uint32_t* pixels_;
+    int columns_;
+    int rows_;
+    std::ptrdiff_t stride_;
+    std::uint32_t colour_ = 0xff000000u; // premultiplied, opaque
+    bool thin_ = true;
+    float reach_ = 1; // a wide line: a pixel's centre this near it is covered at all
+    // What a wide line covers of each pixel so far, row by row; allocated
+    // for the first wide line.
+    std::vector<std::uint8_t> coverage_;
+    // The columns of each row a wide line may cover, and the rows.
+    std::vector<int> first_;
+    std::vector<int> last_;
+    int top_ = 0;
+    int bottom_ = -1;
+};
+
+} // namespace quillon::plot

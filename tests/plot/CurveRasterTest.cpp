@@ -1,0 +1,229 @@
+#include "CurveRaster.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace quillon::plot {
+namespace {
+
+constexpr std::uint32_t kWhite = 0xffffffffu;
+constexpr std::uint32_t kClear = 0;
+constexpr std::uint32_t kGuard = 0x5a5a5a5au;
+
+// Pixels with a margin of guard words around every row and above and below
+// the picture, so that a write outside it shows.
+class Pixels {
+public:
+    Pixels(int width, int height, std::uint32_t fill)
+        : width_(width)
+        , height_(height)
+        , stride_(width + 2 * kMargin)
+        , words_(static_cast<std::size_t>(stride_) * (height + 2 * kMargin), kGuard)
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                At(x, y) = fill;
+    }
+    std::uint32_t& At(int x, int y)
+    {
+        return words_[static_cast<std::size_t>(y + kMargin) * stride_ + x + kMargin];
+    }
+    CurveRaster Raster() { return CurveRaster(&At(0, 0), width_, height_, stride_); }
+    bool GuardsIntact() const
+    {
+        std::size_t inside = 0;
+        for (std::size_t i = 0; i < words_.size(); ++i) {
+            const auto row = static_cast<int>(i / stride_) - kMargin;
+            const auto column = static_cast<int>(i % stride_) - kMargin;
+            if (row >= 0 && row < height_ && column >= 0 && column < width_)
+                ++inside;
+            else if (words_[i] != kGuard)
+                return false;
+        }
+        return inside == static_cast<std::size_t>(width_) * height_;
+    }
+    // The largest difference of a channel between two pictures of one size.
+    int MostDifferent(Pixels& other)
+    {
+        int most = 0;
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                for (int shift = 0; shift < 32; shift += 8)
+                    most = std::max(most,
+                        std::abs(static_cast<int>((At(x, y) >> shift) & 0xff)
+                            - static_cast<int>((other.At(x, y) >> shift) & 0xff)));
+        return most;
+    }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+private:
+    static constexpr int kMargin = 8;
+    int width_, height_, stride_;
+    std::vector<std::uint32_t> words_;
+};
+
+int Channel(std::uint32_t pixel, int shift)
+{
+    return static_cast<int>((pixel >> shift) & 0xff);
+}
+
+// A straight line walked in short steps, as a dense record's kept points
+// lie, draws as the line itself: joints are neither drawn twice (darker)
+// nor left out (lighter), for thin lines and wide ones, across and steep,
+// each way round.
+TEST(CurveRasterTest, ALineWalkedInShortStepsIsDrawnAsTheStraightLine)
+{
+    struct Case {
+        const char* name;
+        double ax, ay, bx, by, width;
+    };
+    const Case cases[] = {
+        { "thin, aslant", 10.3, 20.7, 180.2, 95.1, 1 },
+        { "thin, steep, backwards", 150.6, 110.2, 120.1, 5.9, 1 },
+        { "thin, level", 5.2, 40.5, 190.8, 40.5, 1 },
+        { "wide, aslant", 10.3, 20.7, 180.2, 95.1, 3 },
+        { "wide, steep, backwards", 150.6, 110.2, 120.1, 5.9, 2.5 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pixels whole(200, 120, kWhite), walked(200, 120, kWhite);
+        CurveRaster once = whole.Raster();
+        once.Begin(0x1f4fbf, c.width);
+        once.Segment(c.ax, c.ay, c.bx, c.by);
+        once.End();
+        CurveRaster inSteps = walked.Raster();
+        inSteps.Begin(0x1f4fbf, c.width);
+        const int steps = static_cast<int>(std::hypot(c.bx - c.ax, c.by - c.ay) / 1.3);
+        for (int s = 0; s < steps; ++s) {
+            const double t0 = static_cast<double>(s) / steps, t1 = static_cast<double>(s + 1) / steps;
+            inSteps.Segment(c.ax + (c.bx - c.ax) * t0, c.ay + (c.by - c.ay) * t0, c.ax + (c.bx - c.ax) * t1,
+                c.ay + (c.by - c.ay) * t1);
+        }
+        inSteps.End();
+        EXPECT_LE(walked.MostDifferent(whole), 2);
+        EXPECT_TRUE(walked.GuardsIntact());
+    }
+}
+
+// A one-pixel line through pixel centres covers one row of pixels fully and
+// none beside it; on a clear layer it leaves the colour, opaque, there and
+// nothing elsewhere. A wide line is as thick as asked.
+TEST(CurveRasterTest, LinesCoverAsManyPixelsAsTheyAreWide)
+{
+    struct Case {
+        double width;
+        int fullRows; // rows fully covered about the line
+    };
+    for (const Case c : { Case { 1, 1 }, Case { 3, 3 }, Case { 5, 5 } }) {
+        SCOPED_TRACE(c.width);
+        Pixels pixels(60, 40, kClear);
+        CurveRaster raster = pixels.Raster();
+        raster.Begin(0x208a30, c.width);
+        raster.Segment(10.5, 20.5, 50.5, 20.5);
+        raster.End();
+        const int half = c.fullRows / 2;
+        for (int y = 0; y < pixels.Height(); ++y) {
+            const std::uint32_t middle = pixels.At(30, y);
+            if (std::abs(y - 20) <= half)
+                EXPECT_EQ(middle, 0xff208a30u) << "row " << y;
+            else
+                EXPECT_EQ(middle, kClear) << "row " << y;
+        }
+        // Nothing far beyond the ends.
+        EXPECT_EQ(pixels.At(5, 20), kClear);
+        EXPECT_EQ(pixels.At(56, 20), kClear);
+    }
+}
+
+// Partly covered pixels mix the colour with what is there in proportion,
+// and on a clear layer stay premultiplied: no channel above the alpha.
+TEST(CurveRasterTest, PartCoverageMixesInProportion)
+{
+    // A line along a pixel boundary covers the two rows beside it by half.
+    Pixels onWhite(40, 20, kWhite), onClear(40, 20, kClear);
+    for (Pixels* pixels : { &onWhite, &onClear }) {
+        CurveRaster raster = pixels->Raster();
+        raster.Begin(0x000000, 1);
+        raster.Segment(5, 10, 35, 10);
+        raster.End();
+    }
+    for (const int y : { 9, 10 }) {
+        const std::uint32_t grey = onWhite.At(20, y);
+        EXPECT_NEAR(Channel(grey, 0), 128, 1);
+        EXPECT_EQ(Channel(grey, 24), 255);
+        const std::uint32_t half = onClear.At(20, y);
+        EXPECT_NEAR(Channel(half, 24), 128, 1);
+        EXPECT_EQ(half & 0xffffffu, 0u);
+    }
+    Pixels coloured(40, 20, kClear);
+    CurveRaster raster = coloured.Raster();
+    raster.Begin(0xd02020, 1);
+    raster.Segment(5, 10, 35, 10);
+    raster.Segment(7.3, 2.2, 30.6, 17.9);
+    raster.End();
+    for (int y = 0; y < coloured.Height(); ++y)
+        for (int x = 0; x < coloured.Width(); ++x)
+            for (const int shift : { 0, 8, 16 })
+                ASSERT_LE(Channel(coloured.At(x, y), shift), Channel(coloured.At(x, y), 24)) << x << "," << y;
+}
+
+// Segments that run off the pixels, far or near, and dots at and beyond the
+// edges draw what lies inside and write nothing outside.
+TEST(CurveRasterTest, NothingIsWrittenOutsideThePixels)
+{
+    for (const double width : { 1.0, 2.0, 6.0 }) {
+        SCOPED_TRACE(width);
+        Pixels pixels(50, 30, kWhite);
+        CurveRaster raster = pixels.Raster();
+        raster.Begin(0x8040b0, width);
+        raster.Segment(-20, -20, 70, 50);
+        raster.Segment(-3, 15, 53, 15.5);
+        raster.Segment(25, -4, 25.2, 34);
+        raster.Segment(-1000, 5, -900, 6);
+        raster.Segment(0, 0, 0, 0);
+        raster.Segment(49.9, 29.9, 49.9, 29.9);
+        raster.Segment(-0.6, 10, -0.6, 10);
+        raster.End();
+        EXPECT_TRUE(pixels.GuardsIntact());
+        EXPECT_NE(pixels.At(25, 15), kWhite);
+        EXPECT_NE(pixels.At(0, 0), kWhite);
+        EXPECT_NE(pixels.At(49, 29), kWhite);
+    }
+}
+
+// A dot of a thin line is a pixel's worth of colour, spread over the pixels
+// it overlaps; of a wide line, a disc as wide.
+TEST(CurveRasterTest, DotsHaveTheLinesWidth)
+{
+    Pixels thin(20, 20, kClear);
+    CurveRaster raster = thin.Raster();
+    raster.Begin(0x000000, 1);
+    raster.Segment(10, 10, 10, 10);
+    raster.End();
+    int alpha = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            alpha += Channel(thin.At(x, y), 24);
+    EXPECT_NEAR(alpha, 255, 3);
+    EXPECT_NEAR(Channel(thin.At(9, 9), 24), 64, 1);
+
+    Pixels wide(20, 20, kClear);
+    raster = wide.Raster();
+    raster.Begin(0x000000, 5);
+    raster.Segment(10, 10, 10, 10);
+    raster.End();
+    EXPECT_EQ(Channel(wide.At(10, 10), 24), 255);
+    EXPECT_EQ(Channel(wide.At(11, 10), 24), 255);
+    EXPECT_EQ(Channel(wide.At(10, 15), 24), 0);
+    EXPECT_EQ(Channel(wide.At(3, 10), 24), 0);
+}
+
+} // namespace
+} // namespace quillon::plot
