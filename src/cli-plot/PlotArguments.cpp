@@ -9,11 +9,6 @@ namespace quillon::cli {
 
 namespace {
 
-std::string Quoted(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
-}
-
 bool EndsWithIgnoringCase(std::string_view text, std::string_view ending)
 {
     if (text.size() < ending.size())

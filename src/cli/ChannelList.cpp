@@ -31,8 +31,12 @@ bool ReadNumber(std::string_view text, std::uint64_t& value)
     return true;
 }
 
+} // namespace
+
 std::string Quoted(std::string_view text)
 {
+    // Built piece by piece: "\"" + std::string(...) draws a false -Wrestrict
+    // from GCC 12 in optimised builds.
     std::string quoted;
     quoted.reserve(text.size() + 2);
     quoted += '"';
@@ -40,8 +44,6 @@ std::string Quoted(std::string_view text)
     quoted += '"';
     return quoted;
 }
-
-} // namespace
 
 ChannelListResult ParseChannelList(std::string_view text)
 {

@@ -107,7 +107,9 @@ TEST(SeriesRunTest, ASourceIsDoneOnlyWithItsOutputInPlace)
     fs::create_directory(dir / "in");
     std::vector<fs::path> sources;
     for (int i = 0; i < 6; ++i) {
-        sources.push_back(dir / "in" / ("s" + std::to_string(i) + ".csv"));
+        fs::path source = dir / "in" / "s";
+        source += std::to_string(i) + ".csv";
+        sources.push_back(source);
         fs::copy_file(kSix, sources.back());
     }
     // Three channels: channel 5 and the configuration's channel 6 are missing.
@@ -161,7 +163,9 @@ TEST(SeriesRunTest, AStopKeepsTheOutputsWrittenAndLeavesNothingElse)
     fs::create_directory(dir / "out");
     std::vector<fs::path> sources;
     for (int i = 0; i < 5; ++i) {
-        sources.push_back(dir / "in" / ("s" + std::to_string(i) + ".csv"));
+        fs::path source = dir / "in" / "s";
+        source += std::to_string(i) + ".csv";
+        sources.push_back(source);
         fs::copy_file(kSix, sources.back());
     }
     const std::string single = SingleExport(SeriesKind::Extraction, kSix, dir / "single.csv");

@@ -83,13 +83,19 @@ protected:
     {
         std::string text;
         for (int line = 0; line < 4; ++line) {
-            for (int c = 1; c <= channels; ++c)
-                text += (c > 1 ? "," : "") + std::string(line == 3 ? "mm" : "x") + std::to_string(c);
+            for (int c = 1; c <= channels; ++c) {
+                text += c > 1 ? "," : "";
+                text += line == 3 ? "mm" : "x";
+                text += std::to_string(c);
+            }
             text += "\r\n";
         }
         std::string row;
-        for (int c = 1; c <= channels; ++c)
-            row += (c > 1 ? "," : "") + std::to_string(c) + ".25";
+        for (int c = 1; c <= channels; ++c) {
+            row += c > 1 ? "," : "";
+            row += std::to_string(c);
+            row += ".25";
+        }
         row += "\r\n";
         text.reserve(text.size() + row.size() * static_cast<std::size_t>(rows));
         for (int i = 0; i < rows; ++i)
