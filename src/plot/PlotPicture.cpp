@@ -266,6 +266,16 @@ public:
     double X(double x) const { return left_ + (x - x0_) * sx_; }
     double Y(double y) const { return top_ + (y1_ - y) * sy_; }
     QRect Area() const { return area_; }
+    // The same onto a layer of the area's pixels, `ratio` of them to a
+    // pixel of the picture.
+    Mapping OntoLayer(double ratio) const
+    {
+        Mapping layer = *this;
+        layer.left_ = layer.top_ = 0;
+        layer.sx_ *= ratio;
+        layer.sy_ *= ratio;
+        return layer;
+    }
 
 private:
     double x0_, y1_, left_, top_, sx_, sy_;
@@ -402,17 +412,14 @@ void DrawKeptCurves(QPainter& painter, const PlotPicture& picture, const Mapping
     }
 }
 
-// Draws one reduced curve into `raster`, whose pixels are the plot area's,
-// `ratio` of them to a pixel of the picture: the kept points joined, a lone
-// point between two breaks as a dot, every segment cut to `guard` (the
-// pixels and a line's width around them).
-void RasterCurve(CurveRaster& raster, const Mapping& map, double ratio, std::span<const float> x,
+// Draws one reduced curve into `raster`, whose pixels `layer` maps onto:
+// the kept points joined, a lone point between two breaks as a dot, every
+// segment cut to `guard` (the pixels and a line's width around them).
+void RasterCurve(CurveRaster& raster, const Mapping& layer, std::span<const float> x,
     std::span<const float> y, const std::vector<std::uint32_t>& kept, const QRectF& guard)
 {
-    const QRect area = map.Area();
     auto point = [&](std::uint32_t i) {
-        return QPointF((map.X(x.empty() ? static_cast<double>(i) + 1 : x[i]) - area.left()) * ratio,
-            (map.Y(y[i]) - area.top()) * ratio);
+        return QPointF(layer.X(x.empty() ? static_cast<double>(i) + 1 : x[i]), layer.Y(y[i]));
     };
     const double left = guard.left(), right = guard.right(), top = guard.top(), bottom = guard.bottom();
     auto inside
@@ -454,10 +461,11 @@ void DrawLayer(QImage& layer, const PlotPicture& picture, const Mapping& map, co
     CurveRaster raster(reinterpret_cast<std::uint32_t*>(layer.bits()), layer.width(), layer.height(),
         layer.bytesPerLine() / static_cast<qsizetype>(sizeof(std::uint32_t)));
     const QRectF guard = QRectF(layer.rect()).adjusted(-width - 2, -width - 2, width + 2, width + 2);
+    const Mapping onLayer = map.OntoLayer(ratio);
     for (std::size_t i = first; i < last; ++i) {
         raster.Begin(CurveColour(i).rgb() & 0xffffffu, width);
-        RasterCurve(raster, map, ratio, picture.x, picture.curves[i].y,
-            ReduceCurve(picture, viewport, rows, i), guard);
+        RasterCurve(
+            raster, onLayer, picture.x, picture.curves[i].y, ReduceCurve(picture, viewport, rows, i), guard);
         raster.End();
     }
 }
