@@ -43,7 +43,8 @@ CurveRaster::CurveRaster(std::uint32_t* pixels, int width, int height, std::ptrd
 void CurveRaster::Begin(std::uint32_t rgb, double width)
 {
     colour_ = 0xff000000u | (rgb & 0xffffffu);
-    thin_ = !(width > 1);
+    width_ = std::max(width, 0.0);
+    thin_ = width_ < kRoundWidth;
     // Coverage falls from full to none over the pixel at either edge of the
     // line.
     reach_ = static_cast<float>(std::max(width, 0.0) / 2 + 0.5);
@@ -90,7 +91,7 @@ void CurveRaster::Thin(double ax, double ay, double bx, double by)
     const double slope = (v1 - v0) / (u1 - u0);
     // Half the line's thickness measured across u: a line one pixel wide
     // covers a full pixel's worth of each column, more where it is aslant.
-    const double half = 0.5 * std::sqrt(1 + slope * slope);
+    const double half = width_ / 2 * std::sqrt(1 + slope * slope);
     const std::ptrdiff_t uStep = across ? 1 : stride_;
     const std::ptrdiff_t vStep = across ? stride_ : 1;
     for (int u = first; u <= last; ++u) {
@@ -109,17 +110,19 @@ void CurveRaster::Thin(double ax, double ay, double bx, double by)
 
 void CurveRaster::ThinDot(double x, double y)
 {
-    // A pixel's square centred on the point, spread over the four pixels
-    // it overlaps.
-    const double left = x - 0.5, top = y - 0.5;
-    const int column = static_cast<int>(std::floor(left)), row = static_cast<int>(std::floor(top));
-    const double fx = left - column, fy = top - row;
-    for (int dy = 0; dy < 2; ++dy) {
-        for (int dx = 0; dx < 2; ++dx) {
-            const int c = column + dx, r = row + dy;
-            if (c < 0 || r < 0 || c >= columns_ || r >= rows_)
-                continue;
-            const std::uint32_t a = Level((dx ? fx : 1 - fx) * (dy ? fy : 1 - fy));
+    // A square as wide as the line centred on the point, spread over the
+    // pixels it overlaps.
+    const double half = width_ / 2;
+    const double left = x - half, right = x + half, top = y - half, bottom = y + half;
+    const int firstColumn = std::max(0, static_cast<int>(std::floor(left)));
+    const int lastColumn = std::min(columns_ - 1, static_cast<int>(std::floor(right)));
+    const int firstRow = std::max(0, static_cast<int>(std::floor(top)));
+    const int lastRow = std::min(rows_ - 1, static_cast<int>(std::floor(bottom)));
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const double up = std::min(bottom, r + 1.0) - std::max(top, static_cast<double>(r));
+        for (int c = firstColumn; c <= lastColumn; ++c) {
+            const double across = std::min(right, c + 1.0) - std::max(left, static_cast<double>(c));
+            const std::uint32_t a = Level(across * up);
             if (a != 0)
                 Blend(pixels_[r * stride_ + c], colour_, a);
         }

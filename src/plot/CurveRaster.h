@@ -14,14 +14,14 @@ namespace quillon::plot {
 // Draws onto pixels of premultiplied ARGB (0xAARRGGBB words, as a QImage of
 // Format_ARGB32_Premultiplied holds them), which must outlive it.
 //
-// A line one pixel wide is laid on column by column along its length (row
-// by row where it runs steeper than across), each pixel covered as much as
-// the line's thickness there overlaps it; a segment leaves out the column
+// A line under two pixels wide is laid on column by column along its length
+// (row by row where it runs steeper than across), each pixel covered as much
+// as the line's thickness there overlaps it; a segment leaves out the column
 // its end point takes, which the next one draws, so that joints are not
 // drawn twice. A wider line is gathered first as the pixels its segments
 // cover, each as much as the nearest of them covers it, and laid on at the
 // curve's end: its many segments then join round, as a pen with round caps
-// and joins draws them, without darker joints.
+// and joins draws them, without darker joints, where square ends would show.
 class CurveRaster {
 public:
     CurveRaster(std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
@@ -37,6 +37,9 @@ public:
     void End();
 
 private:
+    // Lines at least this wide are drawn round (and slower).
+    static constexpr double kRoundWidth = 2;
+
     void Thin(double ax, double ay, double bx, double by);
     void ThinDot(double x, double y);
     void Wide(double ax, double ay, double bx, double by);
@@ -47,6 +50,7 @@ private:
     int rows_;
     std::ptrdiff_t stride_;
     std::uint32_t colour_ = 0xff000000u; // premultiplied, opaque
+    double width_ = 1;
     bool thin_ = true;
     float reach_ = 1; // a wide line: a pixel's centre this near it is covered at all
     // What a wide line covers of each pixel so far, row by row; allocated

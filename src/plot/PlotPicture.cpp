@@ -23,6 +23,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -449,19 +450,64 @@ void RasterCurve(CurveRaster& raster, const Mapping& layer, std::span<const floa
     }
 }
 
-// Reduces curves [first, last) for this picture from the full series and
-// draws each, as soon as it is reduced, onto `layer`, a clear image of the
-// plot area's pixels.
-void DrawLayer(QImage& layer, const PlotPicture& picture, const Mapping& map, const PlotViewport& viewport,
-    Rows rows, std::size_t first, std::size_t last, double penWidth)
+// Pixels the curves are drawn into: the plot area's, `ratio` of them to a
+// pixel of the picture.
+struct AreaPixels {
+    std::uint32_t* first = nullptr;
+    int width = 0;
+    int height = 0;
+    qsizetype stride = 0; // pixels from a row to the next
+    qreal ratio = 1;
+};
+
+AreaPixels PixelsOf(QImage& image, QPoint at, QSize size, qreal ratio)
 {
-    const double ratio = layer.devicePixelRatio();
-    const double width = penWidth * ratio;
-    layer.fill(Qt::transparent);
-    CurveRaster raster(reinterpret_cast<std::uint32_t*>(layer.bits()), layer.width(), layer.height(),
-        layer.bytesPerLine() / static_cast<qsizetype>(sizeof(std::uint32_t)));
-    const QRectF guard = QRectF(layer.rect()).adjusted(-width - 2, -width - 2, width + 2, width + 2);
-    const Mapping onLayer = map.OntoLayer(ratio);
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(std::uint32_t));
+    return { reinterpret_cast<std::uint32_t*>(image.bits()) + at.y() * stride + at.x(), size.width(),
+        size.height(), stride, ratio };
+}
+
+// The plot area's pixels in the picture itself, when the curves can be
+// drawn there: an image of one pixel to a pixel of the picture, of 32-bit
+// pixels that no other image shares, holding the whole area.
+std::optional<AreaPixels> PictureArea(QPaintDevice* device, QRect area)
+{
+    if (device->devType() != QInternal::Image || device->devicePixelRatioF() != 1)
+        return std::nullopt;
+    QImage& image = *static_cast<QImage*>(device);
+    const QImage::Format format = image.format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        || !image.isDetached() || !image.rect().contains(area))
+        return std::nullopt;
+    return PixelsOf(image, area.topLeft(), area.size(), 1);
+}
+
+// A clear layer of the plot area's pixels, one of two this thread keeps
+// between pictures: a repaint that allocated megabytes anew would wait for
+// the system to hand out every page of them, in a virtual machine a good
+// part of the repaint.
+QImage& ClearLayer(int which, QSize size, qreal ratio)
+{
+    thread_local QImage layers[2];
+    QImage& layer = layers[which];
+    if (layer.size() != size || !layer.isDetached())
+        layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    if (!layer.isNull())
+        layer.fill(Qt::transparent);
+    return layer;
+}
+
+// Reduces curves [first, last) for this picture from the full series and
+// draws each, as soon as it is reduced, into `pixels`.
+void DrawInto(const AreaPixels& pixels, const PlotPicture& picture, const Mapping& map,
+    const PlotViewport& viewport, Rows rows, std::size_t first, std::size_t last, double penWidth)
+{
+    const double width = penWidth * pixels.ratio;
+    CurveRaster raster(pixels.first, pixels.width, pixels.height, pixels.stride);
+    const QRectF guard
+        = QRectF(0, 0, pixels.width, pixels.height).adjusted(-width - 2, -width - 2, width + 2, width + 2);
+    const Mapping onLayer = map.OntoLayer(pixels.ratio);
     for (std::size_t i = first; i < last; ++i) {
         raster.Begin(CurveColour(i).rgb() & 0xffffffu, width);
         RasterCurve(
@@ -489,11 +535,11 @@ void BothAtOnce(const std::function<void()>& there, const std::function<void()>&
 
 // Draws the curves onto `painter`, clipped to the plot area, each reduced
 // for this picture from the full series. A picture of pixels (the window, a
-// PNG, the clipboard) has its curves drawn straight into clear layers of the
-// area's pixels, which are laid over the picture in turn. With two threads
-// (two cores, or as `threads` asks) each reduces and draws half the curves,
-// the first half into one layer and the rest into another, laid in that
-// order, so that the curves still cover one another in their order. Other pictures (SVG) are drawn by the
+// PNG, the clipboard) has its curves drawn straight into its pixels, or into
+// a clear layer of the area's pixels laid over it. With two threads (two
+// cores, or as `threads` asks) each reduces and draws half the curves, the
+// second half into a layer laid over the first, so that the curves still
+// cover one another in their order. Other pictures (SVG) are drawn by the
 // painter, one line at a time.
 void DrawCurves(QPainter& painter, const PlotPicture& picture, const Mapping& map,
     const PlotViewport& viewport, Rows rows, double penWidth, int threads)
@@ -509,29 +555,37 @@ void DrawCurves(QPainter& painter, const PlotPicture& picture, const Mapping& ma
 
     const QRect area = map.Area();
     const qreal ratio = device->devicePixelRatioF();
-    auto newLayer = [&] {
-        QImage layer(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        layer.setDevicePixelRatio(ratio);
-        return layer;
-    };
-    QImage below = newLayer();
-    if (below.isNull())
-        return byPainter();
+    const QSize layerSize = area.size() * ratio;
+    QImage* below = nullptr;
+    std::optional<AreaPixels> first = PictureArea(device, area);
+    if (!first) {
+        below = &ClearLayer(0, layerSize, ratio);
+        if (below->isNull())
+            return byPainter();
+        first = PixelsOf(*below, QPoint(0, 0), layerSize, ratio);
+    }
     const bool two = count >= 2 && (threads > 0 ? threads >= 2 : std::thread::hardware_concurrency() >= 2);
-    QImage above = two ? newLayer() : QImage();
+    QImage* above = two ? &ClearLayer(1, layerSize, ratio) : nullptr;
+    if (above && above->isNull())
+        above = nullptr;
 
     // The first half (and one more of an odd number) here, the rest on the
     // other thread: the rows of a curve are still at hand when it is drawn.
-    const std::size_t split = above.isNull() ? count : (count + 1) / 2;
+    const std::size_t split = above ? (count + 1) / 2 : count;
     if (split == count) {
-        DrawLayer(below, picture, map, viewport, rows, 0, count, penWidth);
-        painter.drawImage(area.topLeft(), below);
-        return;
+        DrawInto(*first, picture, map, viewport, rows, 0, count, penWidth);
+    } else {
+        BothAtOnce(
+            [&] {
+                DrawInto(PixelsOf(*above, QPoint(0, 0), layerSize, ratio), picture, map, viewport, rows,
+                    split, count, penWidth);
+            },
+            [&] { DrawInto(*first, picture, map, viewport, rows, 0, split, penWidth); });
     }
-    BothAtOnce([&] { DrawLayer(above, picture, map, viewport, rows, split, count, penWidth); },
-        [&] { DrawLayer(below, picture, map, viewport, rows, 0, split, penWidth); });
-    painter.drawImage(area.topLeft(), below);
-    painter.drawImage(area.topLeft(), above);
+    if (below)
+        painter.drawImage(area.topLeft(), *below);
+    if (split < count)
+        painter.drawImage(area.topLeft(), *above);
 }
 
 // Half a pixel in, so that a one-pixel line covers one row of pixels.

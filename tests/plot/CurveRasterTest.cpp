@@ -88,6 +88,7 @@ TEST(CurveRasterTest, ALineWalkedInShortStepsIsDrawnAsTheStraightLine)
         { "thin, aslant", 10.3, 20.7, 180.2, 95.1, 1 },
         { "thin, steep, backwards", 150.6, 110.2, 120.1, 5.9, 1 },
         { "thin, level", 5.2, 40.5, 190.8, 40.5, 1 },
+        { "under two pixels, aslant", 10.3, 20.7, 180.2, 95.1, 1.6 },
         { "wide, aslant", 10.3, 20.7, 180.2, 95.1, 3 },
         { "wide, steep, backwards", 150.6, 110.2, 120.1, 5.9, 2.5 },
     };
@@ -198,8 +199,8 @@ TEST(CurveRasterTest, NothingIsWrittenOutsideThePixels)
     }
 }
 
-// A dot of a thin line is a pixel's worth of colour, spread over the pixels
-// it overlaps; of a wide line, a disc as wide.
+// A dot of a thin line is a square as wide as the line, spread over the
+// pixels it overlaps; of a wide line, a disc as wide.
 TEST(CurveRasterTest, DotsHaveTheLinesWidth)
 {
     Pixels thin(20, 20, kClear);
@@ -213,6 +214,19 @@ TEST(CurveRasterTest, DotsHaveTheLinesWidth)
             alpha += Channel(thin.At(x, y), 24);
     EXPECT_NEAR(alpha, 255, 3);
     EXPECT_NEAR(Channel(thin.At(9, 9), 24), 64, 1);
+
+    // One and a half pixels wide: 2.25 pixels' worth.
+    Pixels wider(20, 20, kClear);
+    raster = wider.Raster();
+    raster.Begin(0x000000, 1.5);
+    raster.Segment(10.5, 10.5, 10.5, 10.5);
+    raster.End();
+    alpha = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            alpha += Channel(wider.At(x, y), 24);
+    EXPECT_NEAR(alpha, 2.25 * 255, 5);
+    EXPECT_EQ(Channel(wider.At(10, 10), 24), 255);
 
     Pixels wide(20, 20, kClear);
     raster = wide.Raster();

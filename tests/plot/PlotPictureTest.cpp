@@ -566,6 +566,56 @@ TEST(PlotPictureTest, ImagesHaveTheSizeAskedFor)
         EXPECT_TRUE(RenderImage(plot.picture, size).isNull());
 }
 
+// The curves are drawn straight into an image of 32-bit pixels and through
+// a layer into any other, or one of two pixels to a pixel of the picture (a
+// high-resolution screen): every way gives the same picture.
+TEST(PlotPictureTest, ImagesOfEveryKindShowTheSameCurves)
+{
+    const Plot plot = Diagonal();
+    const QSize size(400, 300);
+    auto paint = [&](QImage::Format format, qreal ratio) {
+        QImage image(size * ratio, format);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        PaintPicture(painter, size, plot.picture);
+        painter.end();
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage straight = paint(QImage::Format_RGB32, 1);
+    for (const QImage::Format format : { QImage::Format_ARGB32, QImage::Format_RGB888 }) {
+        SCOPED_TRACE(format);
+        const QImage layered = paint(format, 1);
+        int worst = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = straight.pixel(x, y), b = layered.pixel(x, y);
+                worst = std::max({ worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                    std::abs(qBlue(a) - qBlue(b)) });
+            }
+        EXPECT_LE(worst, 2);
+    }
+
+    // Twice as many pixels: the line runs corner to corner of the area, no
+    // curve pixel lies far from it.
+    const QImage sharp = paint(QImage::Format_ARGB32_Premultiplied, 2);
+    const Map map(plot.picture, size);
+    int onLine = 0;
+    for (int y = 0; y < sharp.height(); ++y) {
+        for (int x = 0; x < sharp.width(); ++x) {
+            if (!FirstCurve(sharp.pixel(x, y)))
+                continue;
+            const QPointF p((x + 0.5) / 2, (y + 0.5) / 2);
+            if (map.NearLegend(p) && map.Area().contains(p.toPoint()))
+                continue;
+            const double off = DistanceToSegment(p, map({ 0, 100 }), map({ 100, 0 }));
+            ASSERT_LT(off, 1.5) << x << ", " << y;
+            ++onLine;
+        }
+    }
+    // Some two pixels across for each of the line's pixels along.
+    EXPECT_GT(onLine, map.Area().width() * 2);
+}
+
 TEST(PlotPictureTest, SavesPngAndSvgThatReadBackAsTheSamePicture)
 {
     const Plot plot = Diagonal();
