@@ -569,9 +569,10 @@ void DrawCurves(QPainter& painter, const PlotPicture& picture, const Mapping& ma
     if (above && above->isNull())
         above = nullptr;
 
-    // The first half (and one more of an odd number) here, the rest on the
-    // other thread: the rows of a curve are still at hand when it is drawn.
-    const std::size_t split = above ? (count + 1) / 2 : count;
+    // The first half (the smaller one of an odd number: this thread also
+    // lays the layer on) here, the rest on the other thread; each curve is
+    // drawn as soon as it is reduced, while its rows are still at hand.
+    const std::size_t split = above ? count / 2 : count;
     if (split == count) {
         DrawInto(*first, picture, map, viewport, rows, 0, count, penWidth);
     } else {
