@@ -7,6 +7,7 @@ byte-order mark, a trailing blank, bare line feeds, a Ctrl-Z, a short line,
 an unknown kind letter. Texts are code page 932, as the users' files are.
 Run again after changing a target's input layout; the files are small.
 """
+import math
 import os
 import random
 import shutil
@@ -190,6 +191,28 @@ def main():
     write("fuzz_plot_columns", "fewer-columns-now", plot([0x01, 0xff, 2, 0, 0x80], CONFIG, DATA))
     write("fuzz_plot_columns", "cancelled", plot([0xff, 0x00, 1, 0], CONFIG, DATA))
     write("fuzz_plot_columns", "no-formulas", plot([0xff, 0xff, 2, 1, 0x80], crlf([MAGIC, "m"]), DATA))
+
+    # Plot reduction: four view edges (a kind byte of 16 or more, then a
+    # byte: a quarter of it, signed), the width and height (two bytes each),
+    # the form (odd: a walk), the first row, the end (0xff: all rows), then
+    # the rows: byte pairs of steps for a walk, or raw floats.
+    def edges(*quarters):
+        return b"".join(bytes([16, q & 0xff]) for q in quarters)
+    random_steps = random.Random(5)
+    walk = bytearray()
+    for i in range(3000):
+        angle = i * 0.02
+        walk += struct.pack("bb", int(40 * math.cos(angle)), int(40 * math.sin(angle * 1.3)))
+        if i % 700 == 350:
+            walk += bytes([0x80, 0x00]) if i < 2000 else bytes([0x00, 0x7f])
+        if random_steps.random() < 0.01:
+            walk += bytes([0x7e, 0x00])
+    view = bytes([0x40, 0x00, 0x30, 0x00])
+    write("fuzz_plot_reduction", "walk-whole-view", edges(-40, 40, -40, 40) + view + bytes([1, 0, 0xff]) + walk)
+    write("fuzz_plot_reduction", "walk-zoomed", edges(0, 2, -1, 1) + view + bytes([5, 3, 0xff]) + walk)
+    write("fuzz_plot_reduction", "walk-row-range", edges(-8, 8, -8, 8) + view + bytes([3, 7, 20]) + walk)
+    floats = b"".join(struct.pack("<ff", math.sin(i * 0.01) * 3, math.cos(i * 0.013) * 3) for i in range(2000))
+    write("fuzz_plot_reduction", "floats", edges(-4, 4, -4, 4) + view + bytes([0, 0, 0xff]) + floats)
 
 
 if __name__ == "__main__":
