@@ -422,27 +422,10 @@ std::vector<std::uint32_t> ReduceXY(std::span<const float> x, std::span<const fl
     for (std::size_t i = rows.begin; i < rows.end; ++i) {
         if (any && outside == 0) {
             // Most rows of a dense record lie inside the view within a pixel
-            // of the last point kept: passed over here with the least work,
-            // four at a time while they surely are, else one by one. A NaN
-            // fails the comparisons and goes the long way.
-            const double keptX = x[lastKept];
-            const double keptY = y[lastKept];
-            auto near = [&](std::size_t k) {
-                const double xk = x[k];
-                const double yk = y[k];
-                if (!(xk >= view.xMin && xk <= view.xMax && yk >= view.yMin && yk <= view.yMax))
-                    return false;
-                const double dx = (xk - keptX) * sx;
-                const double dy = (yk - keptY) * sy;
-                return dx * dx + dy * dy < 1.0;
-            };
-            std::size_t k = i;
-            for (;;) {
-                k = PassNear(x.data(), y.data(), k, rows.end, fast, x[lastKept], y[lastKept]);
-                if (k == rows.end || !near(k))
-                    break;
-                ++k;
-            }
+            // of the last point kept: passed over here four at a time while
+            // they surely are. The row this stops at takes the rule below,
+            // which also passes over one that is near after all.
+            const std::size_t k = PassNear(x.data(), y.data(), i, rows.end, fast, x[lastKept], y[lastKept]);
             if (k > i) {
                 pending = true;
                 newest = static_cast<std::uint32_t>(k - 1);
