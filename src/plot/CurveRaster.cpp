@@ -30,14 +30,39 @@ inline void Blend(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t a)
     pixel = ag | rb;
 }
 
+// The same laid under a pixel of premultiplied ARGB: the colour shows only
+// as much as the pixel lets through, (255 - its alpha) of 255, so that
+// curves drawn from the last to the first onto clear pixels cover one
+// another as drawn in their order.
+inline void BlendUnder(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t a)
+{
+    // Each channel takes colour * a * through / 255², rounded once.
+    const std::uint32_t old = pixel;
+    const std::uint32_t weight = a * (255 - (old >> 24));
+    std::uint32_t added = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        added |= ((((colour >> shift) & 0xff) * weight + 32512) / 65025) << shift;
+    pixel = old + added;
+}
+
 } // namespace
 
-CurveRaster::CurveRaster(std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride)
+CurveRaster::CurveRaster(
+    std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride, Layering layering)
     : pixels_(pixels)
     , columns_(std::max(width, 0))
     , rows_(std::max(height, 0))
     , stride_(stride)
+    , layering_(layering)
 {
+}
+
+void CurveRaster::Lay(std::uint32_t& pixel, std::uint32_t a) const
+{
+    if (layering_ == Layering::Over)
+        Blend(pixel, colour_, a);
+    else
+        BlendUnder(pixel, colour_, a);
 }
 
 void CurveRaster::Begin(std::uint32_t rgb, double width)
@@ -103,7 +128,7 @@ void CurveRaster::Thin(double ax, double ay, double bx, double by)
         for (int w = from; w <= to; ++w, pixel += vStep) {
             const std::uint32_t a = Level(std::min(high, w + 1.0) - std::max(low, static_cast<double>(w)));
             if (a != 0)
-                Blend(*pixel, colour_, a);
+                Lay(*pixel, a);
         }
     }
 }
@@ -124,7 +149,7 @@ void CurveRaster::ThinDot(double x, double y)
             const double across = std::min(right, c + 1.0) - std::max(left, static_cast<double>(c));
             const std::uint32_t a = Level(across * up);
             if (a != 0)
-                Blend(pixels_[r * stride_ + c], colour_, a);
+                Lay(pixels_[r * stride_ + c], a);
         }
     }
 }
@@ -205,7 +230,7 @@ void CurveRaster::End()
                 }
             }
             if (cover[column] != 0) {
-                Blend(pixel[column], colour_, cover[column]);
+                Lay(pixel[column], cover[column]);
                 cover[column] = 0;
             }
         }

@@ -24,7 +24,13 @@ namespace quillon::plot {
 // and joins draws them, without darker joints, where square ends would show.
 class CurveRaster {
 public:
-    CurveRaster(std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
+    // How each curve is laid on: over what the pixels hold (curves drawn in
+    // their order), or under it (curves drawn from the last to the first
+    // onto clear pixels, which are then laid over the first curves).
+    enum class Layering { Over, Under };
+
+    CurveRaster(std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
+        Layering layering = Layering::Over);
 
     // Starts a curve of the colour (0xRRGGBB) and the line width, in pixels.
     void Begin(std::uint32_t rgb, double width);
@@ -44,11 +50,14 @@ private:
     void ThinDot(double x, double y);
     void Wide(double ax, double ay, double bx, double by);
     void Touch(int row, int first, int last);
+    // Lays the curve's colour on one pixel, `a` of 255 covered.
+    void Lay(std::uint32_t& pixel, std::uint32_t a) const;
 
     std::uint32_t* pixels_;
     int columns_;
     int rows_;
     std::ptrdiff_t stride_;
+    Layering layering_;
     std::uint32_t colour_ = 0xff000000u; // premultiplied, opaque
     double width_ = 1;
     bool thin_ = true;

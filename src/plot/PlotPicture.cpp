@@ -23,6 +23,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -498,20 +499,23 @@ QImage& ClearLayer(int which, QSize size, qreal ratio)
     return layer;
 }
 
-// Reduces curves [first, last) for this picture from the full series and
-// draws each, as soon as it is reduced, into `pixels`.
-void DrawInto(const AreaPixels& pixels, const PlotPicture& picture, const Mapping& map,
-    const PlotViewport& viewport, Rows rows, std::size_t first, std::size_t last, double penWidth)
+// Draws curves into `pixels`, each reduced for this picture from the full
+// series just before it is drawn, while its rows are still at hand: as long
+// as `next` gives one (in their order for Layering::Over, from the last to
+// the first for Under).
+void DrawInto(const AreaPixels& pixels, CurveRaster::Layering layering, const PlotPicture& picture,
+    const Mapping& map, const PlotViewport& viewport, Rows rows, double penWidth,
+    const std::function<std::optional<std::size_t>()>& next)
 {
     const double width = penWidth * pixels.ratio;
-    CurveRaster raster(pixels.first, pixels.width, pixels.height, pixels.stride);
+    CurveRaster raster(pixels.first, pixels.width, pixels.height, pixels.stride, layering);
     const QRectF guard
         = QRectF(0, 0, pixels.width, pixels.height).adjusted(-width - 2, -width - 2, width + 2, width + 2);
     const Mapping onLayer = map.OntoLayer(pixels.ratio);
-    for (std::size_t i = first; i < last; ++i) {
-        raster.Begin(CurveColour(i).rgb() & 0xffffffu, width);
-        RasterCurve(
-            raster, onLayer, picture.x, picture.curves[i].y, ReduceCurve(picture, viewport, rows, i), guard);
+    while (const std::optional<std::size_t> i = next()) {
+        raster.Begin(CurveColour(*i).rgb() & 0xffffffu, width);
+        RasterCurve(raster, onLayer, picture.x, picture.curves[*i].y,
+            ReduceCurve(picture, viewport, rows, *i), guard);
         raster.End();
     }
 }
@@ -537,10 +541,13 @@ void BothAtOnce(const std::function<void()>& there, const std::function<void()>&
 // for this picture from the full series. A picture of pixels (the window, a
 // PNG, the clipboard) has its curves drawn straight into its pixels, or into
 // a clear layer of the area's pixels laid over it. With two threads (two
-// cores, or as `threads` asks) each reduces and draws half the curves, the
-// second half into a layer laid over the first, so that the curves still
-// cover one another in their order. Other pictures (SVG) are drawn by the
-// painter, one line at a time.
+// cores, or as `threads` asks) one takes curves from the first on and the
+// other from the last back, one at a time, until they meet: a curve of many
+// points on screen costs many times one of few, and neither thread waits
+// for the other. The second draws into a layer of its own, each curve under
+// those it drew before, which is laid over the first thread's curves, so
+// that the curves still cover one another in their order. Other pictures
+// (SVG) are drawn by the painter, one line at a time.
 void DrawCurves(QPainter& painter, const PlotPicture& picture, const Mapping& map,
     const PlotViewport& viewport, Rows rows, double penWidth, int threads)
 {
@@ -569,23 +576,33 @@ void DrawCurves(QPainter& painter, const PlotPicture& picture, const Mapping& ma
     if (above && above->isNull())
         above = nullptr;
 
-    // The first half (the smaller one of an odd number: this thread also
-    // lays the layer on) here, the rest on the other thread; each curve is
-    // drawn as soon as it is reduced, while its rows are still at hand.
-    const std::size_t split = above ? count / 2 : count;
-    if (split == count) {
-        DrawInto(*first, picture, map, viewport, rows, 0, count, penWidth);
-    } else {
+    // The curves not yet taken: [front, back).
+    std::mutex taking;
+    std::size_t front = 0, back = count;
+    auto fromTheFront = [&]() -> std::optional<std::size_t> {
+        const std::lock_guard<std::mutex> lock(taking);
+        return front < back ? std::optional<std::size_t>(front++) : std::nullopt;
+    };
+    auto fromTheBack = [&]() -> std::optional<std::size_t> {
+        const std::lock_guard<std::mutex> lock(taking);
+        return front < back ? std::optional<std::size_t>(--back) : std::nullopt;
+    };
+    auto drawFront = [&] {
+        DrawInto(*first, CurveRaster::Layering::Over, picture, map, viewport, rows, penWidth, fromTheFront);
+    };
+    if (above) {
         BothAtOnce(
             [&] {
-                DrawInto(PixelsOf(*above, QPoint(0, 0), layerSize, ratio), picture, map, viewport, rows,
-                    split, count, penWidth);
+                DrawInto(PixelsOf(*above, QPoint(0, 0), layerSize, ratio), CurveRaster::Layering::Under,
+                    picture, map, viewport, rows, penWidth, fromTheBack);
             },
-            [&] { DrawInto(*first, picture, map, viewport, rows, 0, split, penWidth); });
+            drawFront);
+    } else {
+        drawFront();
     }
     if (below)
         painter.drawImage(area.topLeft(), *below);
-    if (split < count)
+    if (above)
         painter.drawImage(area.topLeft(), *above);
 }
 

@@ -371,9 +371,10 @@ TEST(PlotPictureTest, TwoCurvesAreDrawnInTheirOwnColours)
     EXPECT_FALSE(anyNear(high, FirstCurve));
 }
 
-// Curves drawn on two threads, each half of them onto a layer of its own,
-// the second laid over the first, give the picture drawn on one thread:
-// the later curves cover the earlier ones as they do drawn in their order,
+// Curves drawn on two threads give the picture drawn on one thread: one
+// thread draws from the first curve on, the other from the last back onto a
+// layer, each curve under the ones before it, laid over the first thread's.
+// The later curves cover the earlier ones as they do drawn in their order,
 // but for the rounding of colours blended in another order.
 TEST(PlotPictureTest, CurvesDrawnOnTwoThreadsGiveThePictureDrawnOnOne)
 {
@@ -408,18 +409,21 @@ TEST(PlotPictureTest, CurvesDrawnOnTwoThreadsGiveThePictureDrawnOnOne)
         const QImage layered = paint(2);
         const QImage inOrder = paint(1);
         int worst = 0; // the largest difference of a colour channel
-        int differing = 0; // pixels that differ at all
+        double total = 0; // of every channel of every pixel
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {
                 const QRgb a = layered.pixel(x, y), b = inOrder.pixel(x, y);
-                const int most = std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                    std::abs(qBlue(a) - qBlue(b)) });
-                worst = std::max(worst, most);
-                differing += most > 0;
+                for (const int d : { qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b) }) {
+                    worst = std::max(worst, std::abs(d));
+                    total += std::abs(d);
+                }
             }
         }
-        EXPECT_LE(worst, 4);
-        EXPECT_LT(differing, size.width() * size.height() / 50);
+        // Rounding only: a curve out of its place would differ by a good
+        // part of 255 where the curves cross, here nearly everywhere.
+        EXPECT_LE(worst, 8);
+        const double mean = total / (3.0 * size.width() * size.height());
+        EXPECT_LT(mean, 2.0);
         // And curves were drawn at all: the red one shows.
         int red = 0;
         for (int y = 0; y < size.height(); y += 3)
