@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,10 @@ public:
     {
         return words_[static_cast<std::size_t>(y + kMargin) * stride_ + x + kMargin];
     }
-    CurveRaster Raster() { return CurveRaster(&At(0, 0), width_, height_, stride_); }
+    CurveRaster Raster(CurveRaster::Layering layering = CurveRaster::Layering::Over)
+    {
+        return CurveRaster(&At(0, 0), width_, height_, stride_, layering);
+    }
     bool GuardsIntact() const
     {
         std::size_t inside = 0;
@@ -111,6 +115,50 @@ TEST(CurveRasterTest, ALineWalkedInShortStepsIsDrawnAsTheStraightLine)
         EXPECT_LE(walked.MostDifferent(whole), 2);
         EXPECT_TRUE(walked.GuardsIntact());
     }
+}
+
+// Curves laid under one another from the last to the first, on clear
+// pixels then laid over the picture, cover one another as curves laid over
+// one another in their order: the later one on top where they cross.
+TEST(CurveRasterTest, CurvesLaidUnderInReverseCoverAsCurvesLaidOverInOrder)
+{
+    struct Line {
+        std::uint32_t rgb;
+        double width, ax, ay, bx, by;
+    };
+    const Line lines[] = { { 0xd02020, 1, 5.3, 5.7, 90.2, 50.1 }, { 0x1f4fbf, 1.5, 5.1, 50.4, 88.8, 4.6 },
+        { 0x208a30, 3, 45.5, 2.5, 47.2, 58.3 } };
+    Pixels inOrder(100, 60, kWhite), layer(100, 60, kClear);
+    CurveRaster over = inOrder.Raster();
+    for (const Line& l : lines) {
+        over.Begin(l.rgb, l.width);
+        over.Segment(l.ax, l.ay, l.bx, l.by);
+        over.End();
+    }
+    CurveRaster under = layer.Raster(CurveRaster::Layering::Under);
+    for (auto l = std::rbegin(lines); l != std::rend(lines); ++l) {
+        under.Begin(l->rgb, l->width);
+        under.Segment(l->ax, l->ay, l->bx, l->by);
+        under.End();
+    }
+    // The layer over white: each channel is the layer's plus white where
+    // the layer lets it through.
+    Pixels laid(100, 60, kWhite);
+    for (int y = 0; y < laid.Height(); ++y) {
+        for (int x = 0; x < laid.Width(); ++x) {
+            const std::uint32_t top = layer.At(x, y);
+            const int through = 255 - Channel(top, 24);
+            std::uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                out |= static_cast<std::uint32_t>(Channel(top, shift) + through) << shift;
+            laid.At(x, y) = out;
+        }
+    }
+    EXPECT_LE(laid.MostDifferent(inOrder), 2);
+    // Where the green crosses the red, green is on top.
+    const std::uint32_t crossing = inOrder.At(46, 27);
+    EXPECT_GT(Channel(crossing, 8), Channel(crossing, 16));
+    EXPECT_TRUE(layer.GuardsIntact());
 }
 
 // A one-pixel line through pixel centres covers one row of pixels fully and
