@@ -124,6 +124,8 @@ void CurveRaster::Thin(double ax, double ay, double bx, double by)
         const double low = v - half, high = v + half;
         const int from = std::max(0, static_cast<int>(std::floor(low)));
         const int to = std::min(vSize - 1, static_cast<int>(std::floor(high)));
+        if (from > to)
+            continue;
         std::uint32_t* pixel = pixels_ + u * uStep + from * vStep;
         for (int w = from; w <= to; ++w, pixel += vStep) {
             const std::uint32_t a = Level(std::min(high, w + 1.0) - std::max(low, static_cast<double>(w)));
