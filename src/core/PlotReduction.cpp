@@ -52,7 +52,7 @@ long long ColumnAt(double at, long long lastColumn)
 
 // The view as a float row compares with it: for a float v, v < b exactly
 // when v < FloatAtOrAbove(b), and v > b exactly when v > FloatAtOrBelow(b),
-// so that rows can be compared four at a time in single precision with the
+// so that rows can be compared several at a time in single precision with the
 // very outcome of the comparisons in double.
 float FloatAtOrAbove(double b)
 {
@@ -79,7 +79,7 @@ float FloatAtOrBelow(double b)
 // view.
 enum : unsigned { kLeftOf = 1, kRightOf = 2, kBelow = 4, kAbove = 8 };
 
-// What the four-row passes of ReduceXY need of the view.
+// What the passes of ReduceXY over several rows at once need of the view.
 struct FloatView {
     explicit FloatView(const PlotViewport& view, double sx, double sy)
         : xMin(FloatAtOrAbove(view.xMin))
