@@ -69,11 +69,7 @@ void CurveRaster::Begin(std::uint32_t rgb, double width)
 {
     colour_ = 0xff000000u | (rgb & 0xffffffu);
     width_ = std::max(width, 0.0);
-    thin_ = width_ < kRoundWidth;
-    // Coverage falls from full to none over the pixel at either edge of the
-    // line.
-    reach_ = static_cast<float>(std::max(width, 0.0) / 2 + 0.5);
-    if (!thin_ && coverage_.empty()) {
+    if (!IsThin() && coverage_.empty()) {
         const auto rows = static_cast<std::size_t>(rows_);
         coverage_.assign(static_cast<std::size_t>(columns_) * rows, 0);
         first_.assign(rows, INT_MAX);
@@ -83,7 +79,7 @@ void CurveRaster::Begin(std::uint32_t rgb, double width)
 
 void CurveRaster::Segment(double ax, double ay, double bx, double by)
 {
-    if (!thin_)
+    if (!IsThin())
         Wide(ax, ay, bx, by);
     else if (ax == bx && ay == by)
         ThinDot(ax, ay);
@@ -166,7 +162,9 @@ void CurveRaster::Touch(int row, int first, int last)
 
 void CurveRaster::Wide(double ax, double ay, double bx, double by)
 {
-    const float r = reach_;
+    // A pixel's centre this near the segment is covered at all: coverage
+    // falls from full to none over the pixel at either edge of the line.
+    const auto r = static_cast<float>(width_ / 2 + 0.5);
     const float x0 = static_cast<float>(ax), y0 = static_cast<float>(ay);
     const float dx = static_cast<float>(bx - ax), dy = static_cast<float>(by - ay);
     const float length2 = dx * dx + dy * dy;

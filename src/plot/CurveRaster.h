@@ -46,6 +46,7 @@ private:
     // Lines at least this wide are drawn round (and slower).
     static constexpr double kRoundWidth = 2;
 
+    bool IsThin() const { return width_ < kRoundWidth; }
     void Thin(double ax, double ay, double bx, double by);
     void ThinDot(double x, double y);
     void Wide(double ax, double ay, double bx, double by);
@@ -60,8 +61,6 @@ private:
     Layering layering_;
     std::uint32_t colour_ = 0xff000000u; // premultiplied, opaque
     double width_ = 1;
-    bool thin_ = true;
-    float reach_ = 1; // a wide line: a pixel's centre this near it is covered at all
     // What a wide line covers of each pixel so far, row by row; allocated
     // for the first wide line.
     std::vector<std::uint8_t> coverage_;
