@@ -11,7 +11,7 @@
 #include "Formulas.h"
 #include "FuzzSupport.h"
 #include "Messages.h"
-#include "MyStr.h"
+#include "FieldSplit.h"
 #include "TextSlot.h"
 
 #include <cstddef>

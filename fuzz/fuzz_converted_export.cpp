@@ -15,7 +15,7 @@
 #include "Formulas.h"
 #include "FuzzSupport.h"
 #include "Messages.h"
-#include "MyStr.h"
+#include "FieldSplit.h"
 #include "OutputFile.h"
 
 #include <algorithm>

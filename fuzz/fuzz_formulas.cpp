@@ -10,7 +10,7 @@
 #include "FormulaDescription.h"
 #include "Formulas.h"
 #include "FuzzSupport.h"
-#include "MyStr.h"
+#include "FieldSplit.h"
 
 #include <cmath>
 #include <cstddef>

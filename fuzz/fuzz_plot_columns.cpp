@@ -13,7 +13,7 @@
 #include "Formulas.h"
 #include "FuzzSupport.h"
 #include "Messages.h"
-#include "MyStr.h"
+#include "FieldSplit.h"
 #include "Numbers.h"
 #include "PlotData.h"
 

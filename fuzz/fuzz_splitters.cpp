@@ -3,7 +3,7 @@
 // must give exactly the fields of the byte-by-byte rule, none of them starting
 // with a blank, tab or line feed or holding a comma or line feed.
 #include "FuzzSupport.h"
-#include "MyStr.h"
+#include "FieldSplit.h"
 
 #include <cstddef>
 #include <cstdint>

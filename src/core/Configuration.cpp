@@ -3,7 +3,7 @@
 #include "ConfigurationChannels.h"
 #include "FormulaDescription.h"
 #include "LineReader.h"
-#include "MyStr.h"
+#include "FieldSplit.h"
 #include "Numbers.h"
 #include "TextSlot.h"
 

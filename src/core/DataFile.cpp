@@ -1,7 +1,7 @@
 #include "DataFile.h"
 
 #include "LineReader.h"
-#include "MyStr.h"
+#include "FieldSplit.h"
 #include "TextSlot.h"
 
 #include <cstdio>

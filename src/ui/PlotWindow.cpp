@@ -17,8 +17,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHideEvent>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -125,43 +125,43 @@ PlotWindow::~PlotWindow()
 void PlotWindow::BuildControls()
 {
     auto* seriesLabel = new QLabel(QStringLiteral("系列"), this);
-    SeriesList = new QListWidget(this);
-    SeriesList->setObjectName(QStringLiteral("SeriesList"));
-    QPalette listColours = SeriesList->palette();
+    seriesList = new QListWidget(this);
+    seriesList->setObjectName(QStringLiteral("seriesList"));
+    QPalette listColours = seriesList->palette();
     listColours.setColor(QPalette::Base, Qt::white);
-    SeriesList->setPalette(listColours);
-    connect(SeriesList, &QListWidget::itemChanged, this, [this] {
+    seriesList->setPalette(listColours);
+    connect(seriesList, &QListWidget::itemChanged, this, [this] {
         if (!listing_)
             ChoiceChanged();
     });
 
-    TimeMode = new QRadioButton(QStringLiteral("時系列"), this);
-    TimeMode->setObjectName(QStringLiteral("TimeMode"));
-    XYMode = new QRadioButton(QStringLiteral("X-Y"), this);
-    XYMode->setObjectName(QStringLiteral("XYMode"));
-    TimeMode->setChecked(true);
+    timeModeButton = new QRadioButton(QStringLiteral("時系列"), this);
+    timeModeButton->setObjectName(QStringLiteral("timeModeButton"));
+    xyModeButton = new QRadioButton(QStringLiteral("X-Y"), this);
+    xyModeButton->setObjectName(QStringLiteral("xyModeButton"));
+    timeModeButton->setChecked(true);
     auto* modes = new QButtonGroup(this);
-    modes->addButton(TimeMode);
-    modes->addButton(XYMode);
-    connect(XYMode, &QRadioButton::toggled, this, [this] { ModeChanged(); });
+    modes->addButton(timeModeButton);
+    modes->addButton(xyModeButton);
+    connect(xyModeButton, &QRadioButton::toggled, this, [this] { ModeChanged(); });
 
     auto* xLabel = new QLabel(QStringLiteral("X軸"), this);
-    XCombo = new QComboBox(this);
-    XCombo->setObjectName(QStringLiteral("XCombo"));
-    connect(XCombo, &QComboBox::currentIndexChanged, this, [this] {
+    xCombo = new QComboBox(this);
+    xCombo->setObjectName(QStringLiteral("xCombo"));
+    connect(xCombo, &QComboBox::currentIndexChanged, this, [this] {
         if (listing_)
             return;
-        (XYMode->isChecked() ? xyX_ : timeX_) = ChosenX();
+        (xyModeButton->isChecked() ? xyX_ : timeX_) = ChosenX();
         ShowPicture(false);
         ChoiceChanged();
     });
 
     auto* rangeBox = new QGroupBox(QStringLiteral("X-Y の行範囲"), this);
-    FirstRowBox = new QSpinBox(rangeBox);
-    FirstRowBox->setObjectName(QStringLiteral("FirstRowBox"));
-    LastRowBox = new QSpinBox(rangeBox);
-    LastRowBox->setObjectName(QStringLiteral("LastRowBox"));
-    for (QSpinBox* box : { FirstRowBox, LastRowBox }) {
+    firstRowBox = new QSpinBox(rangeBox);
+    firstRowBox->setObjectName(QStringLiteral("firstRowBox"));
+    lastRowBox = new QSpinBox(rangeBox);
+    lastRowBox->setObjectName(QStringLiteral("lastRowBox"));
+    for (QSpinBox* box : { firstRowBox, lastRowBox }) {
         box->setRange(0, 0);
         box->setKeyboardTracking(false);
         connect(box, &QSpinBox::valueChanged, this, [this] {
@@ -169,108 +169,109 @@ void PlotWindow::BuildControls()
                 ShowPicture(true);
         });
     }
-    RangeFromTimeButton = new QPushButton(QStringLiteral("時系列の表示範囲"), rangeBox);
-    RangeFromTimeButton->setObjectName(QStringLiteral("RangeFromTimeButton"));
-    RangeFromTimeButton->setToolTip(QStringLiteral("時系列グラフで拡大している行を X-Y に描きます"));
-    connect(RangeFromTimeButton, &QPushButton::clicked, this, &PlotWindow::RangeFromTimeClick);
-    AllRowsButton = new QPushButton(QStringLiteral("全行"), rangeBox);
-    AllRowsButton->setObjectName(QStringLiteral("AllRowsButton"));
-    connect(AllRowsButton, &QPushButton::clicked, this, &PlotWindow::AllRowsClick);
+    rangeFromTimeButton = new QPushButton(QStringLiteral("時系列の表示範囲"), rangeBox);
+    rangeFromTimeButton->setObjectName(QStringLiteral("rangeFromTimeButton"));
+    rangeFromTimeButton->setToolTip(QStringLiteral("時系列グラフで拡大している行を X-Y に描きます"));
+    connect(rangeFromTimeButton, &QPushButton::clicked, this, &PlotWindow::OnRangeFromTime);
+    allRowsButton = new QPushButton(QStringLiteral("全行"), rangeBox);
+    allRowsButton->setObjectName(QStringLiteral("allRowsButton"));
+    connect(allRowsButton, &QPushButton::clicked, this, &PlotWindow::OnAllRows);
     auto* rangeLayout = new QGridLayout(rangeBox);
     rangeLayout->addWidget(new QLabel(QStringLiteral("開始行"), rangeBox), 0, 0);
-    rangeLayout->addWidget(FirstRowBox, 0, 1);
+    rangeLayout->addWidget(firstRowBox, 0, 1);
     rangeLayout->addWidget(new QLabel(QStringLiteral("終了行"), rangeBox), 1, 0);
-    rangeLayout->addWidget(LastRowBox, 1, 1);
-    rangeLayout->addWidget(RangeFromTimeButton, 2, 0);
-    rangeLayout->addWidget(AllRowsButton, 2, 1);
+    rangeLayout->addWidget(lastRowBox, 1, 1);
+    rangeLayout->addWidget(rangeFromTimeButton, 2, 0);
+    rangeLayout->addWidget(allRowsButton, 2, 1);
 
-    EqualAspectBox = new QCheckBox(QStringLiteral("X-Y の縦横を等倍にする"), this);
-    EqualAspectBox->setObjectName(QStringLiteral("EqualAspectBox"));
-    connect(EqualAspectBox, &QCheckBox::toggled, this, [this] { ShowPicture(false); });
+    equalAspectBox = new QCheckBox(QStringLiteral("X-Y の縦横を等倍にする"), this);
+    equalAspectBox->setObjectName(QStringLiteral("equalAspectBox"));
+    connect(equalAspectBox, &QCheckBox::toggled, this, [this] { ShowPicture(false); });
 
     auto* pictureBox = new QGroupBox(QStringLiteral("画像の大きさ（0：表示と同じ）"), this);
-    WidthBox = new QSpinBox(pictureBox);
-    WidthBox->setObjectName(QStringLiteral("WidthBox"));
-    HeightBox = new QSpinBox(pictureBox);
-    HeightBox->setObjectName(QStringLiteral("HeightBox"));
-    for (QSpinBox* box : { WidthBox, HeightBox }) {
+    widthBox = new QSpinBox(pictureBox);
+    widthBox->setObjectName(QStringLiteral("widthBox"));
+    heightBox = new QSpinBox(pictureBox);
+    heightBox->setObjectName(QStringLiteral("heightBox"));
+    for (QSpinBox* box : { widthBox, heightBox }) {
         box->setRange(0, 10000);
         box->setSuffix(QStringLiteral(" px"));
         box->setSpecialValueText(QStringLiteral("表示と同じ"));
     }
-    SaveButton = new QPushButton(QStringLiteral("画像保存..."), pictureBox);
-    SaveButton->setObjectName(QStringLiteral("SaveButton"));
-    SaveButton->setToolTip(quillon::plot::CanSaveSvg() ? QStringLiteral("グラフを PNG または SVG で保存 (Ctrl+S)")
-                                                       : QStringLiteral("グラフを PNG で保存 (Ctrl+S)"));
-    connect(SaveButton, &QPushButton::clicked, this, &PlotWindow::SaveButtonClick);
-    CopyButton = new QPushButton(QStringLiteral("コピー"), pictureBox);
-    CopyButton->setObjectName(QStringLiteral("CopyButton"));
-    CopyButton->setToolTip(QStringLiteral("グラフをクリップボードへコピー (Ctrl+C)"));
-    connect(CopyButton, &QPushButton::clicked, this, &PlotWindow::CopyButtonClick);
+    saveButton = new QPushButton(QStringLiteral("画像保存..."), pictureBox);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setToolTip(quillon::plot::CanSaveSvg()
+            ? QStringLiteral("グラフを PNG または SVG で保存 (Ctrl+S)")
+            : QStringLiteral("グラフを PNG で保存 (Ctrl+S)"));
+    connect(saveButton, &QPushButton::clicked, this, &PlotWindow::OnSavePicture);
+    copyButton = new QPushButton(QStringLiteral("コピー"), pictureBox);
+    copyButton->setObjectName(QStringLiteral("copyButton"));
+    copyButton->setToolTip(QStringLiteral("グラフをクリップボードへコピー (Ctrl+C)"));
+    connect(copyButton, &QPushButton::clicked, this, &PlotWindow::OnCopyPicture);
     auto* pictureLayout = new QGridLayout(pictureBox);
     pictureLayout->addWidget(new QLabel(QStringLiteral("幅"), pictureBox), 0, 0);
-    pictureLayout->addWidget(WidthBox, 0, 1);
+    pictureLayout->addWidget(widthBox, 0, 1);
     pictureLayout->addWidget(new QLabel(QStringLiteral("高さ"), pictureBox), 1, 0);
-    pictureLayout->addWidget(HeightBox, 1, 1);
-    pictureLayout->addWidget(SaveButton, 2, 0);
-    pictureLayout->addWidget(CopyButton, 2, 1);
+    pictureLayout->addWidget(heightBox, 1, 1);
+    pictureLayout->addWidget(saveButton, 2, 0);
+    pictureLayout->addWidget(copyButton, 2, 1);
 
     // The window's own shortcuts, as the main window's menu shows its own.
     auto* save = new QAction(this);
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     save->setShortcutContext(Qt::WindowShortcut);
-    connect(save, &QAction::triggered, this, &PlotWindow::SaveButtonClick);
+    connect(save, &QAction::triggered, this, &PlotWindow::OnSavePicture);
     auto* copy = new QAction(this);
     copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     copy->setShortcutContext(Qt::WindowShortcut);
-    connect(copy, &QAction::triggered, this, &PlotWindow::CopyButtonClick);
+    connect(copy, &QAction::triggered, this, &PlotWindow::OnCopyPicture);
     addAction(save);
     addAction(copy);
 
-    View = new PlotView(this);
-    connect(View, &PlotView::Readout, this, [this](const QString& text) {
+    view = new PlotView(this);
+    connect(view, &PlotView::Readout, this, [this](const QString& text) {
         if (!Reading())
-            ReadoutLabel->setText(text.isEmpty() ? kMouseHint : text);
+            readoutLabel->setText(text.isEmpty() ? kMouseHint : text);
     });
-    connect(View, &PlotView::ViewChanged, this, [this] {
-        (XYMode->isChecked() ? xyView_ : timeView_) = View->Picture().view;
-        RangeFromTimeButton->setEnabled(timeView_.has_value() && rows_ > 0);
+    connect(view, &PlotView::ViewChanged, this, [this] {
+        (xyModeButton->isChecked() ? xyView_ : timeView_) = view->Picture().view;
+        rangeFromTimeButton->setEnabled(timeView_.has_value() && rows_ > 0);
     });
 
-    ReadoutLabel = new QLabel(this);
-    ReadoutLabel->setObjectName(QStringLiteral("ReadoutLabel"));
-    ReadoutLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    ReadProgress = new QProgressBar(this);
-    ReadProgress->setObjectName(QStringLiteral("ReadProgress"));
-    ReadProgress->setRange(0, kProgressSteps);
-    ReadProgress->setMaximumWidth(200);
-    CancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    connect(CancelButton, &QPushButton::clicked, this, &PlotWindow::CancelButtonClick);
-    ReadProgress->hide();
-    CancelButton->hide();
+    readoutLabel = new QLabel(this);
+    readoutLabel->setObjectName(QStringLiteral("readoutLabel"));
+    readoutLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    readProgress = new QProgressBar(this);
+    readProgress->setObjectName(QStringLiteral("readProgress"));
+    readProgress->setRange(0, kProgressSteps);
+    readProgress->setMaximumWidth(200);
+    cancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    connect(cancelButton, &QPushButton::clicked, this, &PlotWindow::OnCancelRead);
+    readProgress->hide();
+    cancelButton->hide();
 
     auto* side = new QVBoxLayout;
     side->addWidget(seriesLabel);
-    side->addWidget(SeriesList, 1);
+    side->addWidget(seriesList, 1);
     auto* modeRow = new QHBoxLayout;
-    modeRow->addWidget(TimeMode);
-    modeRow->addWidget(XYMode);
+    modeRow->addWidget(timeModeButton);
+    modeRow->addWidget(xyModeButton);
     side->addLayout(modeRow);
     auto* xRow = new QHBoxLayout;
     xRow->addWidget(xLabel);
-    xRow->addWidget(XCombo, 1);
+    xRow->addWidget(xCombo, 1);
     side->addLayout(xRow);
     side->addWidget(rangeBox);
-    side->addWidget(EqualAspectBox);
+    side->addWidget(equalAspectBox);
     side->addWidget(pictureBox);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(ReadoutLabel, 1);
-    bottom->addWidget(ReadProgress);
-    bottom->addWidget(CancelButton);
+    bottom->addWidget(readoutLabel, 1);
+    bottom->addWidget(readProgress);
+    bottom->addWidget(cancelButton);
     auto* main = new QVBoxLayout;
-    main->addWidget(View, 1);
+    main->addWidget(view, 1);
     main->addLayout(bottom);
 
     auto* whole = new QHBoxLayout(this);
@@ -314,14 +315,14 @@ QString PlotWindow::SeriesName(const PlotSeries& series) const
 void PlotWindow::ListSeries(const std::vector<PlotSeries>& keep)
 {
     listing_ = true;
-    SeriesList->clear();
+    seriesList->clear();
     const auto add = [this, &keep](const PlotSeries& series, const QString& prefix) {
         auto* item = new QListWidgetItem(
             QStringLiteral("%1%2: %3").arg(prefix).arg(series.number).arg(SeriesName(series)));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Contains(keep, series) ? Qt::Checked : Qt::Unchecked);
         item->setData(Qt::UserRole, Code(series));
-        SeriesList->addItem(item);
+        seriesList->addItem(item);
     };
     for (int channel = 1; channel <= channels_.DataChannelCount; ++channel)
         add(PlotSeries { PlotSeries::Source::Channel, channel }, QString());
@@ -333,28 +334,28 @@ void PlotWindow::ListSeries(const std::vector<PlotSeries>& keep)
 
 void PlotWindow::FillXCombo()
 {
-    const bool xy = XYMode->isChecked();
+    const bool xy = xyModeButton->isChecked();
     std::optional<PlotSeries>& wanted = xy ? xyX_ : timeX_;
     listing_ = true;
-    XCombo->clear();
+    xCombo->clear();
     if (!xy)
-        XCombo->addItem(kRowNumber, 0);
-    for (int i = 0; i < SeriesList->count(); ++i) {
-        const QListWidgetItem* item = SeriesList->item(i);
-        XCombo->addItem(item->text(), item->data(Qt::UserRole));
+        xCombo->addItem(kRowNumber, 0);
+    for (int i = 0; i < seriesList->count(); ++i) {
+        const QListWidgetItem* item = seriesList->item(i);
+        xCombo->addItem(item->text(), item->data(Qt::UserRole));
     }
     // An x the lists no longer have is forgotten; X-Y starts against the
     // first series not drawn as a curve (the displacement beside a load).
-    int index = wanted ? XCombo->findData(Code(*wanted)) : -1;
+    int index = wanted ? xCombo->findData(Code(*wanted)) : -1;
     if (index < 0 && xy) {
         const std::vector<PlotSeries> checked = Checked();
-        for (int i = 0; i < XCombo->count() && index < 0; ++i)
-            if (!Contains(checked, FromCode(XCombo->itemData(i).toInt())))
+        for (int i = 0; i < xCombo->count() && index < 0; ++i)
+            if (!Contains(checked, FromCode(xCombo->itemData(i).toInt())))
                 index = i;
     }
     if (index < 0)
-        index = XCombo->count() > 0 ? 0 : -1;
-    XCombo->setCurrentIndex(index);
+        index = xCombo->count() > 0 ? 0 : -1;
+    xCombo->setCurrentIndex(index);
     wanted = ChosenX();
     listing_ = false;
 }
@@ -362,8 +363,8 @@ void PlotWindow::FillXCombo()
 std::vector<PlotSeries> PlotWindow::Checked() const
 {
     std::vector<PlotSeries> checked;
-    for (int i = 0; i < SeriesList->count(); ++i) {
-        const QListWidgetItem* item = SeriesList->item(i);
+    for (int i = 0; i < seriesList->count(); ++i) {
+        const QListWidgetItem* item = seriesList->item(i);
         if (item->checkState() == Qt::Checked)
             checked.push_back(FromCode(item->data(Qt::UserRole).toInt()));
     }
@@ -372,9 +373,9 @@ std::vector<PlotSeries> PlotWindow::Checked() const
 
 std::optional<PlotSeries> PlotWindow::ChosenX() const
 {
-    if (XCombo->currentIndex() < 0)
+    if (xCombo->currentIndex() < 0)
         return std::nullopt;
-    const int code = XCombo->currentData().toInt();
+    const int code = xCombo->currentData().toInt();
     if (code == 0)
         return std::nullopt;
     return FromCode(code);
@@ -432,15 +433,15 @@ void PlotWindow::ShowModeless(const std::vector<bool>& marks)
 {
     if (Checked().empty()) {
         listing_ = true;
-        for (int i = 0; i < SeriesList->count(); ++i) {
-            QListWidgetItem* item = SeriesList->item(i);
+        for (int i = 0; i < seriesList->count(); ++i) {
+            QListWidgetItem* item = seriesList->item(i);
             const PlotSeries series = FromCode(item->data(Qt::UserRole).toInt());
             const auto index = static_cast<std::size_t>(series.number - 1);
             if (series.source == PlotSeries::Source::Channel && index < marks.size() && marks[index])
                 item->setCheckState(Qt::Checked);
         }
         listing_ = false;
-        if (XYMode->isChecked() && !xyX_)
+        if (xyModeButton->isChecked() && !xyX_)
             FillXCombo();
     }
     look::ShowInFront(*this);
@@ -451,17 +452,17 @@ void PlotWindow::Choose(
     const std::vector<PlotSeries>& curves, PlotMode mode, const std::optional<PlotSeries>& x)
 {
     listing_ = true;
-    for (int i = 0; i < SeriesList->count(); ++i) {
-        QListWidgetItem* item = SeriesList->item(i);
+    for (int i = 0; i < seriesList->count(); ++i) {
+        QListWidgetItem* item = seriesList->item(i);
         item->setCheckState(
             Contains(curves, FromCode(item->data(Qt::UserRole).toInt())) ? Qt::Checked : Qt::Unchecked);
     }
     (mode == PlotMode::XY ? xyX_ : timeX_) = x;
     listing_ = false;
     if (mode == PlotMode::XY)
-        XYMode->setChecked(true);
+        xyModeButton->setChecked(true);
     else
-        TimeMode->setChecked(true);
+        timeModeButton->setChecked(true);
     FillXCombo();
     ShowPicture(false);
     ChoiceChanged();
@@ -525,10 +526,10 @@ void PlotWindow::StartRead(std::vector<PlotSeries> series)
     job_ = job;
     readWanted_ = false;
 
-    ReadProgress->setValue(0);
-    ReadProgress->show();
-    CancelButton->show();
-    ReadoutLabel->setText(kReading);
+    readProgress->setValue(0);
+    readProgress->show();
+    cancelButton->show();
+    readoutLabel->setText(kReading);
 
     // The worker reports to the window through queued calls; the window
     // outlives it (its destructor waits for it).
@@ -540,7 +541,7 @@ void PlotWindow::StartRead(std::vector<PlotSeries> series)
                 if (value != shown) {
                     shown = value;
                     QMetaObject::invokeMethod(
-                        this, [this, value] { ReadProgress->setValue(value); }, Qt::QueuedConnection);
+                        this, [this, value] { readProgress->setValue(value); }, Qt::QueuedConnection);
                 }
             }
             return !job->cancelled.load();
@@ -560,7 +561,7 @@ void PlotWindow::CancelRead()
         job_->cancelled = true;
 }
 
-void PlotWindow::CancelButtonClick()
+void PlotWindow::OnCancelRead()
 {
     CancelRead();
     readWanted_ = false;
@@ -572,8 +573,8 @@ void PlotWindow::ReadDone(std::uint64_t number)
         return;
     worker_.join();
     const std::shared_ptr<ReadJob> job = std::move(job_);
-    ReadProgress->hide();
-    CancelButton->hide();
+    readProgress->hide();
+    cancelButton->hide();
     QString note;
 
     if (job->cancelled) {
@@ -604,8 +605,8 @@ void PlotWindow::ReadDone(std::uint64_t number)
             // The series that cannot be read are unchecked, so that the next
             // change does not ask for them again.
             listing_ = true;
-            for (int i = 0; i < SeriesList->count(); ++i) {
-                QListWidgetItem* item = SeriesList->item(i);
+            for (int i = 0; i < seriesList->count(); ++i) {
+                QListWidgetItem* item = seriesList->item(i);
                 if (Contains(job->series, FromCode(item->data(Qt::UserRole).toInt())))
                     item->setCheckState(Qt::Unchecked);
             }
@@ -618,7 +619,7 @@ void PlotWindow::ReadDone(std::uint64_t number)
     }
     ShowPicture(true);
     if (!note.isEmpty())
-        ReadoutLabel->setText(note);
+        readoutLabel->setText(note);
     emit ReadFinished();
     if (readWanted_)
         ChoiceChanged();
@@ -630,10 +631,10 @@ void PlotWindow::ShowRowCount()
 {
     listing_ = true;
     const int rows = static_cast<int>(std::min<std::size_t>(rows_, std::numeric_limits<int>::max()));
-    FirstRowBox->setRange(rows > 0 ? 1 : 0, rows);
-    LastRowBox->setRange(rows > 0 ? 1 : 0, rows);
-    FirstRowBox->setValue(rows > 0 ? 1 : 0);
-    LastRowBox->setValue(rows);
+    firstRowBox->setRange(rows > 0 ? 1 : 0, rows);
+    lastRowBox->setRange(rows > 0 ? 1 : 0, rows);
+    firstRowBox->setValue(rows > 0 ? 1 : 0);
+    lastRowBox->setValue(rows);
     listing_ = false;
 }
 
@@ -647,7 +648,7 @@ void PlotWindow::ModeChanged()
 
 void PlotWindow::ShowPicture(bool keepView)
 {
-    const bool xy = XYMode->isChecked();
+    const bool xy = xyModeButton->isChecked();
     quillon::plot::PlotPicture picture;
     picture.mode = xy ? PlotMode::XY : PlotMode::TimeSeries;
     const std::optional<PlotSeries> x = ChosenX();
@@ -676,37 +677,37 @@ void PlotWindow::ShowPicture(bool keepView)
         picture.yTitle = QStringLiteral("[%1]").arg(units.join(QStringLiteral("、")));
 
     if (xy) {
-        picture.equalAspect = EqualAspectBox->isChecked();
-        if (rows_ > 0 && FirstRowBox->value() > 0) {
-            picture.firstRow = static_cast<std::size_t>(FirstRowBox->value() - 1);
-            picture.endRow = static_cast<std::size_t>(std::max(LastRowBox->value(), FirstRowBox->value()));
+        picture.equalAspect = equalAspectBox->isChecked();
+        if (rows_ > 0 && firstRowBox->value() > 0) {
+            picture.firstRow = static_cast<std::size_t>(firstRowBox->value() - 1);
+            picture.endRow = static_cast<std::size_t>(std::max(lastRowBox->value(), firstRowBox->value()));
         }
     }
     picture.view = keepView ? (xy ? xyView_ : timeView_) : std::nullopt;
     if (!keepView)
         (xy ? xyView_ : timeView_).reset();
-    View->SetPicture(picture);
+    view->SetPicture(picture);
 
     const bool drawn = !picture.curves.empty();
-    SaveButton->setEnabled(drawn);
-    CopyButton->setEnabled(drawn);
-    EqualAspectBox->setEnabled(xy);
-    for (QWidget* control : std::initializer_list<QWidget*> { FirstRowBox, LastRowBox, AllRowsButton })
+    saveButton->setEnabled(drawn);
+    copyButton->setEnabled(drawn);
+    equalAspectBox->setEnabled(xy);
+    for (QWidget* control : std::initializer_list<QWidget*> { firstRowBox, lastRowBox, allRowsButton })
         control->setEnabled(xy && rows_ > 0);
-    RangeFromTimeButton->setEnabled(xy && rows_ > 0 && timeView_.has_value());
+    rangeFromTimeButton->setEnabled(xy && rows_ > 0 && timeView_.has_value());
     if (!Reading()) {
         if (source_.empty())
-            ReadoutLabel->setText(kOpenFirst);
+            readoutLabel->setText(kOpenFirst);
         else if (Checked().empty())
-            ReadoutLabel->setText(kCheckSeries);
+            readoutLabel->setText(kCheckSeries);
         else if (xy && !x)
-            ReadoutLabel->setText(kChooseX);
+            readoutLabel->setText(kChooseX);
         else
-            ReadoutLabel->setText(kMouseHint);
+            readoutLabel->setText(kMouseHint);
     }
 }
 
-void PlotWindow::RangeFromTimeClick()
+void PlotWindow::OnRangeFromTime()
 {
     if (!timeView_ || rows_ == 0)
         return;
@@ -730,14 +731,14 @@ void PlotWindow::RangeFromTimeClick()
     if (!found)
         return;
     listing_ = true;
-    FirstRowBox->setValue(static_cast<int>(first + 1));
-    LastRowBox->setValue(static_cast<int>(last + 1));
+    firstRowBox->setValue(static_cast<int>(first + 1));
+    lastRowBox->setValue(static_cast<int>(last + 1));
     listing_ = false;
     xyView_.reset();
     ShowPicture(false);
 }
 
-void PlotWindow::AllRowsClick()
+void PlotWindow::OnAllRows()
 {
     ShowRowCount();
     ShowPicture(false);
@@ -747,13 +748,13 @@ void PlotWindow::AllRowsClick()
 
 QSize PlotWindow::PictureSize() const
 {
-    return QSize(WidthBox->value() > 0 ? WidthBox->value() : View->width(),
-        HeightBox->value() > 0 ? HeightBox->value() : View->height());
+    return QSize(widthBox->value() > 0 ? widthBox->value() : view->width(),
+        heightBox->value() > 0 ? heightBox->value() : view->height());
 }
 
-void PlotWindow::SaveButtonClick()
+void PlotWindow::OnSavePicture()
 {
-    if (View->Picture().curves.empty())
+    if (view->Picture().curves.empty())
         return;
     quillon::ui::UserSettings settings;
     const QString chosen = seam_.SaveFileName(this,
@@ -781,19 +782,19 @@ void PlotWindow::SaveButtonClick()
     }
     // SavePicture writes a complete new file before it takes the old one's
     // place: a failed save leaves the old picture as it was.
-    const bool saved = quillon::plot::SavePicture(View->Picture(), PictureSize(), name);
+    const bool saved = quillon::plot::SavePicture(view->Picture(), PictureSize(), name);
     if (!saved) {
         const quillon::Message message = quillon::messages::OutputWriteFailed(path);
         seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
         return;
     }
-    ReadoutLabel->setText(QStringLiteral("%1 を保存しました").arg(quillon::ui::ShownPath(name)));
+    readoutLabel->setText(QStringLiteral("%1 を保存しました").arg(quillon::ui::ShownPath(name)));
 }
 
-void PlotWindow::CopyButtonClick()
+void PlotWindow::OnCopyPicture()
 {
-    if (View->Picture().curves.empty())
+    if (view->Picture().curves.empty())
         return;
-    QGuiApplication::clipboard()->setImage(quillon::plot::RenderImage(View->Picture(), PictureSize()));
-    ReadoutLabel->setText(QStringLiteral("グラフをクリップボードにコピーしました"));
+    QGuiApplication::clipboard()->setImage(quillon::plot::RenderImage(view->Picture(), PictureSize()));
+    readoutLabel->setText(QStringLiteral("グラフをクリップボードにコピーしました"));
 }

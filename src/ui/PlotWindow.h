@@ -66,23 +66,23 @@ public:
     bool Reading() const { return worker_.joinable(); }
 
     // Controls, named for the tests.
-    QListWidget* SeriesList = nullptr; // channels, then formula rows; checked: drawn
-    QRadioButton* TimeMode = nullptr; // 時系列
-    QRadioButton* XYMode = nullptr; // X-Y
-    QComboBox* XCombo = nullptr; // the x: "行番号" (time series only), a channel or a formula row
-    QSpinBox* FirstRowBox = nullptr; // X-Y: the first and the last row drawn
-    QSpinBox* LastRowBox = nullptr;
-    QPushButton* RangeFromTimeButton = nullptr; // the rows the time plot shows
-    QPushButton* AllRowsButton = nullptr;
-    QCheckBox* EqualAspectBox = nullptr; // X-Y: a unit as long on both axes
-    QSpinBox* WidthBox = nullptr; // the size of a saved or copied picture;
-    QSpinBox* HeightBox = nullptr; // 0: the plot's size on the screen
-    QPushButton* SaveButton = nullptr;
-    QPushButton* CopyButton = nullptr;
-    QProgressBar* ReadProgress = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QLabel* ReadoutLabel = nullptr; // the point under the pointer, or what to do
-    PlotView* View = nullptr;
+    QListWidget* seriesList = nullptr; // channels, then formula rows; checked: drawn
+    QRadioButton* timeModeButton = nullptr; // 時系列
+    QRadioButton* xyModeButton = nullptr; // X-Y
+    QComboBox* xCombo = nullptr; // the x: "行番号" (time series only), a channel or a formula row
+    QSpinBox* firstRowBox = nullptr; // X-Y: the first and the last row drawn
+    QSpinBox* lastRowBox = nullptr;
+    QPushButton* rangeFromTimeButton = nullptr; // the rows the time plot shows
+    QPushButton* allRowsButton = nullptr;
+    QCheckBox* equalAspectBox = nullptr; // X-Y: a unit as long on both axes
+    QSpinBox* widthBox = nullptr; // the size of a saved or copied picture;
+    QSpinBox* heightBox = nullptr; // 0: the plot's size on the screen
+    QPushButton* saveButton = nullptr;
+    QPushButton* copyButton = nullptr;
+    QProgressBar* readProgress = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QLabel* readoutLabel = nullptr; // the point under the pointer, or what to do
+    PlotView* view = nullptr;
 
     // The size a saved or copied picture gets.
     QSize PictureSize() const;
@@ -93,11 +93,11 @@ signals:
     void ReadFinished();
 
 public slots:
-    void SaveButtonClick();
-    void CopyButtonClick();
-    void CancelButtonClick();
-    void RangeFromTimeClick();
-    void AllRowsClick();
+    void OnSavePicture();
+    void OnCopyPicture();
+    void OnCancelRead();
+    void OnRangeFromTime();
+    void OnAllRows();
 
 protected:
     void showEvent(QShowEvent* event) override;

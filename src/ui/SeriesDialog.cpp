@@ -76,17 +76,17 @@ SeriesDialog::SeriesDialog(quillon::ui::Seam& seam, Setup setup, QWidget* parent
     setAcceptDrops(true);
     resize(760, 480);
 
-    FileList = new QTableWidget(0, 4, this);
-    FileList->setObjectName(QStringLiteral("FileList"));
-    FileList->setHorizontalHeaderLabels({ QStringLiteral("ファイル"), QStringLiteral("出力"),
+    fileList = new QTableWidget(0, 4, this);
+    fileList->setObjectName(QStringLiteral("fileList"));
+    fileList->setHorizontalHeaderLabels({ QStringLiteral("ファイル"), QStringLiteral("出力"),
         QStringLiteral("状態"), QStringLiteral("行数") });
-    FileList->horizontalHeader()->setSectionResizeMode(kFileColumn, QHeaderView::Stretch);
-    FileList->horizontalHeader()->setSectionResizeMode(kOutputColumn, QHeaderView::Stretch);
-    FileList->horizontalHeader()->setSectionResizeMode(kStateColumn, QHeaderView::Stretch);
-    FileList->horizontalHeader()->setSectionResizeMode(kLinesColumn, QHeaderView::ResizeToContents);
-    FileList->verticalHeader()->setVisible(false);
-    FileList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fileList->horizontalHeader()->setSectionResizeMode(kFileColumn, QHeaderView::Stretch);
+    fileList->horizontalHeader()->setSectionResizeMode(kOutputColumn, QHeaderView::Stretch);
+    fileList->horizontalHeader()->setSectionResizeMode(kStateColumn, QHeaderView::Stretch);
+    fileList->horizontalHeader()->setSectionResizeMode(kLinesColumn, QHeaderView::ResizeToContents);
+    fileList->verticalHeader()->setVisible(false);
+    fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     const auto button = [this](const char* name, const QString& text) {
         auto* made = new QPushButton(text, this);
@@ -94,67 +94,67 @@ SeriesDialog::SeriesDialog(quillon::ui::Seam& seam, Setup setup, QWidget* parent
         made->setAutoDefault(false);
         return made;
     };
-    AddButton = button("AddButton", QStringLiteral("ファイルの追加..."));
-    RemoveButton = button("RemoveButton", QStringLiteral("一覧から外す"));
-    FolderButton = button("FolderButton", QStringLiteral("参照..."));
-    StartButton = button("StartButton", conversion ? QStringLiteral("変換開始") : QStringLiteral("抽出開始"));
-    CancelButton = button("CancelButton", QStringLiteral("キャンセル"));
-    CopyButton = button("CopyButton", QStringLiteral("一覧のコピー"));
-    SaveLogButton = button("SaveLogButton", QStringLiteral("ログの保存..."));
-    CloseButton = button("CloseButton", QStringLiteral("閉じる"));
-    FolderEdit = new QLineEdit(setup_.folder, this);
-    FolderEdit->setObjectName(QStringLiteral("FolderEdit"));
-    PatternEdit = new QLineEdit(QString::fromUtf8(quillon::DefaultSeriesPattern(setup_.kind)), this);
-    PatternEdit->setObjectName(QStringLiteral("PatternEdit"));
-    PatternEdit->setToolTip(
+    addButton = button("addButton", QStringLiteral("ファイルの追加..."));
+    removeButton = button("removeButton", QStringLiteral("一覧から外す"));
+    folderButton = button("folderButton", QStringLiteral("参照..."));
+    startButton = button("startButton", conversion ? QStringLiteral("変換開始") : QStringLiteral("抽出開始"));
+    cancelButton = button("cancelButton", QStringLiteral("キャンセル"));
+    copyButton = button("copyButton", QStringLiteral("一覧のコピー"));
+    saveLogButton = button("saveLogButton", QStringLiteral("ログの保存..."));
+    closeButton = button("closeButton", QStringLiteral("閉じる"));
+    folderEdit = new QLineEdit(setup_.folder, this);
+    folderEdit->setObjectName(QStringLiteral("folderEdit"));
+    patternEdit = new QLineEdit(QString::fromUtf8(quillon::DefaultSeriesPattern(setup_.kind)), this);
+    patternEdit->setObjectName(QStringLiteral("patternEdit"));
+    patternEdit->setToolTip(
         QStringLiteral("{stem}: 拡張子なしの名前、{name}: 元の名前、{n}: 番号。拡張子がなければ .csv"));
-    PreviewLabel = new QLabel(this);
-    PreviewLabel->setObjectName(QStringLiteral("PreviewLabel"));
-    PreviewLabel->setWordWrap(true);
-    ProgressBar = new QProgressBar(this);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setRange(0, kProgressSteps);
-    ProgressBar->setValue(0);
+    previewLabel = new QLabel(this);
+    previewLabel->setObjectName(QStringLiteral("previewLabel"));
+    previewLabel->setWordWrap(true);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setRange(0, kProgressSteps);
+    progressBar->setValue(0);
 
     auto* listButtons = new QHBoxLayout;
-    listButtons->addWidget(AddButton);
-    listButtons->addWidget(RemoveButton);
+    listButtons->addWidget(addButton);
+    listButtons->addWidget(removeButton);
     listButtons->addStretch();
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("出力先フォルダ"), this), 0, 0);
-    fields->addWidget(FolderEdit, 0, 1);
-    fields->addWidget(FolderButton, 0, 2);
+    fields->addWidget(folderEdit, 0, 1);
+    fields->addWidget(folderButton, 0, 2);
     fields->addWidget(new QLabel(QStringLiteral("ファイル名"), this), 1, 0);
-    fields->addWidget(PatternEdit, 1, 1, 1, 2);
-    fields->addWidget(PreviewLabel, 2, 1, 1, 2);
+    fields->addWidget(patternEdit, 1, 1, 1, 2);
+    fields->addWidget(previewLabel, 2, 1, 1, 2);
     auto* runButtons = new QHBoxLayout;
-    runButtons->addWidget(StartButton);
-    runButtons->addWidget(CancelButton);
+    runButtons->addWidget(startButton);
+    runButtons->addWidget(cancelButton);
     runButtons->addStretch();
-    runButtons->addWidget(CopyButton);
-    runButtons->addWidget(SaveLogButton);
-    runButtons->addWidget(CloseButton);
+    runButtons->addWidget(copyButton);
+    runButtons->addWidget(saveLogButton);
+    runButtons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(conversion
             ? QStringLiteral("読み込んだ構成ファイルで、選んだデータファイルをそれぞれ変換します。")
             : QStringLiteral("印を付けたチャンネルを、選んだデータファイルからそれぞれ抽出します。"),
         this));
-    layout->addWidget(FileList);
+    layout->addWidget(fileList);
     layout->addLayout(listButtons);
     layout->addLayout(fields);
-    layout->addWidget(ProgressBar);
+    layout->addWidget(progressBar);
     layout->addLayout(runButtons);
 
-    connect(AddButton, &QPushButton::clicked, this, &SeriesDialog::AddButtonClick);
-    connect(RemoveButton, &QPushButton::clicked, this, &SeriesDialog::RemoveButtonClick);
-    connect(FolderButton, &QPushButton::clicked, this, &SeriesDialog::FolderButtonClick);
-    connect(StartButton, &QPushButton::clicked, this, &SeriesDialog::StartButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &SeriesDialog::CancelButtonClick);
-    connect(CopyButton, &QPushButton::clicked, this, &SeriesDialog::CopyButtonClick);
-    connect(SaveLogButton, &QPushButton::clicked, this, &SeriesDialog::SaveLogButtonClick);
-    connect(CloseButton, &QPushButton::clicked, this, &SeriesDialog::close);
-    connect(FolderEdit, &QLineEdit::textChanged, this, &SeriesDialog::UpdatePreview);
-    connect(PatternEdit, &QLineEdit::textChanged, this, &SeriesDialog::UpdatePreview);
+    connect(addButton, &QPushButton::clicked, this, &SeriesDialog::OnAddFiles);
+    connect(removeButton, &QPushButton::clicked, this, &SeriesDialog::OnRemoveFiles);
+    connect(folderButton, &QPushButton::clicked, this, &SeriesDialog::OnChooseFolder);
+    connect(startButton, &QPushButton::clicked, this, &SeriesDialog::OnStart);
+    connect(cancelButton, &QPushButton::clicked, this, &SeriesDialog::OnCancel);
+    connect(copyButton, &QPushButton::clicked, this, &SeriesDialog::OnCopyList);
+    connect(saveLogButton, &QPushButton::clicked, this, &SeriesDialog::OnSaveLog);
+    connect(closeButton, &QPushButton::clicked, this, &SeriesDialog::close);
+    connect(folderEdit, &QLineEdit::textChanged, this, &SeriesDialog::UpdatePreview);
+    connect(patternEdit, &QLineEdit::textChanged, this, &SeriesDialog::UpdatePreview);
 
     EnableInputs(true);
     UpdatePreview();
@@ -189,19 +189,19 @@ void SeriesDialog::AddFiles(const QStringList& names)
     ShowRows();
 }
 
-void SeriesDialog::AddButtonClick()
+void SeriesDialog::OnAddFiles()
 {
-    const QStringList names = seam_.OpenFileNames(
-        this, FileDialogRequest { QStringLiteral("データファイルの追加"), DataFileFilter(), false, QString() });
+    const QStringList names = seam_.OpenFileNames(this,
+        FileDialogRequest { QStringLiteral("データファイルの追加"), DataFileFilter(), false, QString() });
     AddFiles(names);
 }
 
-void SeriesDialog::RemoveButtonClick()
+void SeriesDialog::OnRemoveFiles()
 {
     if (IsRunning())
         return;
     std::vector<int> chosen;
-    for (const QModelIndex& index : FileList->selectionModel()->selectedRows())
+    for (const QModelIndex& index : fileList->selectionModel()->selectedRows())
         chosen.push_back(index.row());
     std::sort(chosen.rbegin(), chosen.rend());
     for (const int row : chosen)
@@ -209,24 +209,24 @@ void SeriesDialog::RemoveButtonClick()
     ShowRows();
 }
 
-void SeriesDialog::FolderButtonClick()
+void SeriesDialog::OnChooseFolder()
 {
-    const QString folder = seam_.ExistingFolder(this, QStringLiteral("出力先フォルダ"), FolderEdit->text());
+    const QString folder = seam_.ExistingFolder(this, QStringLiteral("出力先フォルダ"), folderEdit->text());
     if (!folder.isEmpty())
-        FolderEdit->setText(QDir::toNativeSeparators(folder));
+        folderEdit->setText(QDir::toNativeSeparators(folder));
 }
 
 void SeriesDialog::ShowRows()
 {
-    FileList->setRowCount(static_cast<int>(rows_.size()));
+    fileList->setRowCount(static_cast<int>(rows_.size()));
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
         const Row& row = rows_[static_cast<std::size_t>(i)];
-        FileList->setItem(i, kFileColumn, MakeCell(ShownPath(FromPath(row.source))));
+        fileList->setItem(i, kFileColumn, MakeCell(ShownPath(FromPath(row.source))));
         QString state = row.outcome;
         if (row.outcome == kError)
             state += QStringLiteral(": ") + row.message;
-        FileList->setItem(i, kStateColumn, MakeCell(state.isEmpty() ? kWaiting : state));
-        FileList->setItem(
+        fileList->setItem(i, kStateColumn, MakeCell(state.isEmpty() ? kWaiting : state));
+        fileList->setItem(
             i, kLinesColumn, MakeCell(row.outcome == kDone ? QString::number(row.lines) : QString()));
     }
     UpdatePreview();
@@ -234,7 +234,7 @@ void SeriesDialog::ShowRows()
 
 void SeriesDialog::SetState(int row, const QString& state)
 {
-    FileList->setItem(row, kStateColumn, MakeCell(state));
+    fileList->setItem(row, kStateColumn, MakeCell(state));
 }
 
 // ---- The plan and its preview ------------------------------------------------
@@ -244,7 +244,7 @@ quillon::SeriesPlan SeriesDialog::MakePlan() const
     std::vector<std::filesystem::path> sources;
     for (const Row& row : rows_)
         sources.push_back(row.source);
-    return quillon::PlanSeries(sources, ToPath(FolderEdit->text()), ToPath(PatternEdit->text()));
+    return quillon::PlanSeries(sources, ToPath(folderEdit->text()), ToPath(patternEdit->text()));
 }
 
 std::optional<quillon::Message> SeriesDialog::PlanProblem(const quillon::SeriesPlan& plan) const
@@ -273,16 +273,16 @@ void SeriesDialog::UpdatePreview()
     if (IsRunning())
         return;
     const quillon::SeriesPlan plan = MakePlan();
-    for (int i = 0; i < FileList->rowCount(); ++i) {
+    for (int i = 0; i < fileList->rowCount(); ++i) {
         const bool planned = plan.problem == quillon::SeriesPlanProblem::None;
-        FileList->setItem(i, kOutputColumn,
+        fileList->setItem(i, kOutputColumn,
             MakeCell(
                 planned ? FromPath(plan.items[static_cast<std::size_t>(i)].output.filename()) : QString()));
     }
     QString text;
     if (const std::optional<quillon::Message> problem = PlanProblem(plan)) {
         text = QString::fromStdString(problem->text).replace(u'\n', u' ');
-        PreviewLabel->setStyleSheet(QStringLiteral("color: #C00000"));
+        previewLabel->setStyleSheet(QStringLiteral("color: #C00000"));
     } else {
         QStringList names;
         for (std::size_t i = 0; i < plan.items.size() && i < kPreviewNames; ++i)
@@ -290,14 +290,14 @@ void SeriesDialog::UpdatePreview()
         if (plan.items.size() > kPreviewNames)
             names << QStringLiteral("…");
         text = names.isEmpty() ? QString() : QStringLiteral("出力: ") + names.join(QStringLiteral(", "));
-        PreviewLabel->setStyleSheet(QString());
+        previewLabel->setStyleSheet(QString());
     }
-    PreviewLabel->setText(text);
+    previewLabel->setText(text);
 }
 
 // ---- Running -----------------------------------------------------------------
 
-void SeriesDialog::StartButtonClick()
+void SeriesDialog::OnStart()
 {
     if (IsRunning())
         return;
@@ -306,9 +306,9 @@ void SeriesDialog::StartButtonClick()
         seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
         return;
     }
-    const std::filesystem::path folder = ToPath(FolderEdit->text());
+    const std::filesystem::path folder = ToPath(folderEdit->text());
     std::error_code error;
-    if (FolderEdit->text().isEmpty() || !std::filesystem::is_directory(folder, error)) {
+    if (folderEdit->text().isEmpty() || !std::filesystem::is_directory(folder, error)) {
         const quillon::Message message = quillon::messages::SeriesNoFolder(folder);
         seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
         return;
@@ -330,7 +330,7 @@ void SeriesDialog::StartButtonClick()
     for (Row& row : rows_)
         row = Row { row.source, QString(), QString(), 0 };
     ShowRows();
-    ProgressBar->setValue(0);
+    progressBar->setValue(0);
     running_ = std::move(plan);
     work_ = quillon::SeriesWork {};
     work_.kind = setup_.kind;
@@ -363,7 +363,7 @@ void SeriesDialog::StartButtonClick()
         if (step != *shown) {
             *shown = step;
             QMetaObject::invokeMethod(
-                this, [this, step] { ProgressBar->setValue(step); }, Qt::QueuedConnection);
+                this, [this, step] { progressBar->setValue(step); }, Qt::QueuedConnection);
         }
         return !cancel_;
     };
@@ -397,7 +397,7 @@ void SeriesDialog::SourceFinished(int row, const quillon::SeriesSourceResult& re
     if (entry.outcome == kError)
         state += QStringLiteral(": ") + entry.message;
     SetState(row, state);
-    FileList->setItem(
+    fileList->setItem(
         row, kLinesColumn, MakeCell(entry.outcome == kDone ? QString::number(entry.lines) : QString()));
 }
 
@@ -412,22 +412,22 @@ void SeriesDialog::RunEnded(const quillon::SeriesRunResult& result)
         }
     }
     if (!result.stopped)
-        ProgressBar->setValue(kProgressSteps);
+        progressBar->setValue(kProgressSteps);
     EnableInputs(true);
     emit SeriesEnded();
 }
 
-void SeriesDialog::CancelButtonClick()
+void SeriesDialog::OnCancel()
 {
     cancel_ = true;
 }
 
 void SeriesDialog::EnableInputs(bool enabled)
 {
-    for (QWidget* input : std::initializer_list<QWidget*> { AddButton, RemoveButton, FolderEdit, FolderButton,
-             PatternEdit, StartButton, CopyButton, SaveLogButton, CloseButton })
+    for (QWidget* input : std::initializer_list<QWidget*> { addButton, removeButton, folderEdit, folderButton,
+             patternEdit, startButton, copyButton, saveLogButton, closeButton })
         input->setEnabled(enabled);
-    CancelButton->setEnabled(!enabled);
+    cancelButton->setEnabled(!enabled);
 }
 
 // Closing while the series runs cancels it first: the file being written is
@@ -477,7 +477,7 @@ QString SeriesDialog::Log() const
     return log;
 }
 
-void SeriesDialog::CopyButtonClick()
+void SeriesDialog::OnCopyList()
 {
     QApplication::clipboard()->setText(Log());
 }
@@ -485,10 +485,10 @@ void SeriesDialog::CopyButtonClick()
 // The log goes in UTF-8 with a byte order mark, which the users' text
 // editors and spreadsheets read as such; the new file replaces an old one
 // only when it is written whole.
-void SeriesDialog::SaveLogButtonClick()
+void SeriesDialog::OnSaveLog()
 {
     const QString name = seam_.SaveFileName(
-        this, FileDialogRequest { QStringLiteral("ログの保存"), kLogFilter, true, FolderEdit->text() });
+        this, FileDialogRequest { QStringLiteral("ログの保存"), kLogFilter, true, folderEdit->text() });
     if (name.isEmpty())
         return;
     QSaveFile file(name);

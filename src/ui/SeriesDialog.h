@@ -55,28 +55,28 @@ public:
     // The list's columns.
     enum Column { kFileColumn, kOutputColumn, kStateColumn, kLinesColumn };
 
-    QTableWidget* FileList = nullptr;
-    QPushButton* AddButton = nullptr;
-    QPushButton* RemoveButton = nullptr;
-    QLineEdit* FolderEdit = nullptr;
-    QPushButton* FolderButton = nullptr;
-    QLineEdit* PatternEdit = nullptr;
-    QLabel* PreviewLabel = nullptr; // the first output names, or what is wrong
-    QProgressBar* ProgressBar = nullptr;
-    QPushButton* StartButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* CopyButton = nullptr;
-    QPushButton* SaveLogButton = nullptr;
-    QPushButton* CloseButton = nullptr;
+    QTableWidget* fileList = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* removeButton = nullptr;
+    QLineEdit* folderEdit = nullptr;
+    QPushButton* folderButton = nullptr;
+    QLineEdit* patternEdit = nullptr;
+    QLabel* previewLabel = nullptr; // the first output names, or what is wrong
+    QProgressBar* progressBar = nullptr;
+    QPushButton* startButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* copyButton = nullptr;
+    QPushButton* saveLogButton = nullptr;
+    QPushButton* closeButton = nullptr;
 
 public slots:
-    void AddButtonClick();
-    void RemoveButtonClick();
-    void FolderButtonClick();
-    void StartButtonClick();
-    void CancelButtonClick();
-    void CopyButtonClick();
-    void SaveLogButtonClick();
+    void OnAddFiles();
+    void OnRemoveFiles();
+    void OnChooseFolder();
+    void OnStart();
+    void OnCancel();
+    void OnCopyList();
+    void OnSaveLog();
 
 signals:
     // A file's export began (its state is 変換中 now).

@@ -1,6 +1,6 @@
 #include "Startup.h"
 
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "WindowLook.h"
 
 #include <QApplication>
@@ -55,7 +55,7 @@ StartupOptions ParseStartupArguments(const QStringList& arguments)
     return options;
 }
 
-void OpenStartupFiles(TForm1& form, const StartupOptions& options)
+void OpenStartupFiles(MainWindow& form, const StartupOptions& options)
 {
     for (const QString& file : options.files)
         form.OpenFile(file);

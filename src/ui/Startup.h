@@ -6,7 +6,7 @@
 #include <QStringList>
 
 class QApplication;
-class TForm1;
+class MainWindow;
 
 namespace quillon::ui {
 
@@ -32,6 +32,6 @@ StartupOptions ParseStartupArguments(const QStringList& arguments);
 
 // Opens the files and the configuration as if they had been dropped on the
 // window; a refusal shows its message as it would then.
-void OpenStartupFiles(TForm1& form, const StartupOptions& options);
+void OpenStartupFiles(MainWindow& form, const StartupOptions& options);
 
 } // namespace quillon::ui

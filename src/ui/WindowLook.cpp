@@ -16,13 +16,13 @@ static void RegisterQuillonResources()
 #endif
 }
 
-void TClickLabel::mousePressEvent(QMouseEvent* event)
+void ClickLabel::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = event->button() == Qt::LeftButton;
     QLabel::mousePressEvent(event);
 }
 
-void TClickLabel::mouseReleaseEvent(QMouseEvent* event)
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool click
         = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
@@ -157,15 +157,15 @@ QLabel* MakeLabel(QWidget& parent, const char* objectName, const QString& text)
     return MakePlainLabel<QLabel>(parent, objectName, text);
 }
 
-TClickLabel* MakeClickLabel(QWidget& parent, const char* objectName, const QString& text)
+ClickLabel* MakeClickLabel(QWidget& parent, const char* objectName, const QString& text)
 {
-    return MakePlainLabel<TClickLabel>(parent, objectName, text);
+    return MakePlainLabel<ClickLabel>(parent, objectName, text);
 }
 
-TClickLabel* MakePicture(QWidget& parent)
+ClickLabel* MakePicture(QWidget& parent, const char* objectName)
 {
     SetUpResources();
-    TClickLabel* picture = MakeClickLabel(parent, "Image1", QString());
+    ClickLabel* picture = MakeClickLabel(parent, objectName, QString());
     picture->setPixmap(QPixmap(QStringLiteral(":/quillon/picture.png")));
     picture->setScaledContents(true);
     return picture;

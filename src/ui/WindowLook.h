@@ -14,7 +14,7 @@ class QWidget;
 // A label that runs a command when clicked: the pictures, the file name and
 // the about window's links. A click is a left-button press and release, both
 // on the label; a press and drag that selects text is no click.
-class TClickLabel : public QLabel {
+class ClickLabel : public QLabel {
     Q_OBJECT
 
 public:
@@ -87,9 +87,9 @@ void ShowInFront(QWidget& window);
 // top edge (so a label grown to its font's full height keeps its text where
 // it was).
 QLabel* MakeLabel(QWidget& parent, const char* objectName, const QString& text);
-TClickLabel* MakeClickLabel(QWidget& parent, const char* objectName, const QString& text);
+ClickLabel* MakeClickLabel(QWidget& parent, const char* objectName, const QString& text);
 
-// The program's 32 x 32 picture as a clickable child named "Image1".
-TClickLabel* MakePicture(QWidget& parent);
+// The program's 32 x 32 picture as a clickable child of the given object name.
+ClickLabel* MakePicture(QWidget& parent, const char* objectName);
 
 } // namespace quillon::ui::look

@@ -1,12 +1,12 @@
 // Start-up: the application, its title, the main window, then the about and
 // the usage window (both hidden), and the message loop until the main window
 // closes.
+#include "AboutWindow.h"
+#include "MainWindow.h"
 #include "PlotWindow.h"
 #include "QtSeam.h"
 #include "Startup.h"
-#include "UHowto.h"
-#include "UVersion.h"
-#include "Unit1.h"
+#include "UsageWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,12 +70,12 @@ private:
 };
 
 // Sets up the scene a screenshot asks for and returns the window to picture.
-QWidget* SetUpScene(
-    const QString& scene, TForm1& form, TVersion& version, SceneSeam& seam, const QTemporaryDir& scratch)
+QWidget* SetUpScene(const QString& scene, MainWindow& form, AboutWindow& version, SceneSeam& seam,
+    const QTemporaryDir& scratch)
 {
     if (scene == QLatin1String("about")) {
         version.ShowModeless();
-        version.Label5->setSelection(0, static_cast<int>(version.Label5->text().size()));
+        version.webLink->setSelection(0, static_cast<int>(version.webLink->text().size()));
         return &version;
     }
     if (scene.startsWith(QLatin1String("plot-"))) {
@@ -89,8 +89,8 @@ QWidget* SetUpScene(
         const PlotSeries elapsed { PlotSeries::Source::Channel, 20 };
         const PlotSeries shear { PlotSeries::Source::Formula, 1 };
         const PlotSeries drift { PlotSeries::Source::Formula, 3 };
-        PlotWindow& plot = *form.PlotForm;
-        form.N12Click();
+        PlotWindow& plot = *form.plotWindow;
+        form.OnShowPlot();
         plot.resize(1100, 680);
         if (scene == QLatin1String("plot-xy"))
             plot.Choose({ load }, PlotMode::XY, displacement);
@@ -101,12 +101,12 @@ QWidget* SetUpScene(
         return &plot;
     }
     if (scene == QLatin1String("saved")) {
-        for (int row = 0; row < std::min(4, form.StringGrid1->rowCount()); ++row) {
-            form.StringGrid1->setCurrentCell(row, 0);
-            form.StringGrid1Click();
+        for (int row = 0; row < std::min(4, form.channelGrid->rowCount()); ++row) {
+            form.channelGrid->setCurrentCell(row, 0);
+            form.OnChannelGridClick();
         }
         seam.saveAnswer = QDir(scratch.path()).filePath(QStringLiteral("選択チャンネル.csv"));
-        form.Button3Click();
+        form.OnSaveSelection();
     }
     return &form;
 }
@@ -127,9 +127,9 @@ int main(int argc, char* argv[])
     const quillon::ui::StartupOptions options = quillon::ui::ParseStartupArguments(arguments);
 
     SceneSeam seam;
-    TForm1 form(seam);
-    TVersion version(seam);
-    THowTo howTo;
+    MainWindow form(seam);
+    AboutWindow version(seam);
+    UsageWindow howTo;
     form.SetSecondaryWindows(&version, &howTo);
     form.show();
     // Placed again now that the platform may know the window's real frame

@@ -5,7 +5,7 @@
 #include "DataFile.h"
 #include "FormulaRows.h"
 #include "Formulas.h"
-#include "MyStr.h"
+#include "FieldSplit.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

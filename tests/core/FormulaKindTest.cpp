@@ -6,7 +6,7 @@
 #include "ConfigurationChannels.h"
 #include "ConvertedExport.h"
 #include "Formulas.h"
-#include "MyStr.h"
+#include "FieldSplit.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

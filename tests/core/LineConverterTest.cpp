@@ -5,7 +5,7 @@
 
 #include "ConvertedExport.h"
 #include "FormulaRows.h"
-#include "MyStr.h"
+#include "FieldSplit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // uses the core's splitter, which the window tests have no need of.
 #pragma once
 
-#include "MyStr.h"
+#include "FieldSplit.h"
 
 #include <cstddef>
 #include <string>

@@ -1,10 +1,10 @@
 // The about and usage windows: their controls where the user expects them,
 // showing and hiding without losing what the user did, and the web and mail
 // links handed to the desktop with the right addresses.
+#include "AboutWindow.h"
 #include "AppSettings.h"
 #include "ScriptedSeam.h"
-#include "UHowto.h"
-#include "UVersion.h"
+#include "UsageWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -110,18 +110,18 @@ void ExpectWindowLook(const QWidget& window, const QColor& text)
     EXPECT_FALSE(window.testAttribute(Qt::WA_QuitOnClose));
 }
 
-class AboutWindow : public ::testing::Test {
+class AboutWindowTest : public ::testing::Test {
 protected:
     ScriptedSeam seam;
-    TVersion window { seam };
+    AboutWindow window { seam };
 };
 
-class UsageWindow : public ::testing::Test {
+class UsageWindowTest : public ::testing::Test {
 protected:
-    THowTo window;
+    UsageWindow window;
 };
 
-TEST_F(AboutWindow, ShowsTheProgramItsDateAuthorsAndLinksInTheirPlaces)
+TEST_F(AboutWindowTest, ShowsTheProgramItsDateAuthorsAndLinksInTheirPlaces)
 {
     EXPECT_EQ(window.objectName(), QStringLiteral("Version"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("バージョン情報"));
@@ -132,33 +132,33 @@ TEST_F(AboutWindow, ShowsTheProgramItsDateAuthorsAndLinksInTheirPlaces)
     ExpectWindowLook(window, QColor(0, 0, 255));
 
     const ControlPlace controls[] = {
-        { "Image1", { 16, 16, 32, 32 }, {} },
-        { "Label1", { 64, 24, 223, 27 }, QStringLiteral("Quillon Ver3.7") },
-        { "Label2", { 72, 80, 80, 13 }, QStringLiteral("2010/08/30") },
-        { "Label3", { 72, 104, 79, 13 }, QString::fromUtf8(settings::kAuthorName) },
-        { "Label4", { 72, 128, 134, 13 }, QString::fromUtf8(settings::kAuthorOrganisation) },
-        { "Label5", { 48, 160, 255, 13 }, QStringLiteral("https://quillon.example.org/") },
-        { "Label6", { 48, 184, 199, 13 }, QStringLiteral("support@quillon.example.org") },
+        { "closePicture", { 16, 16, 32, 32 }, {} },
+        { "programLabel", { 64, 24, 223, 27 }, QStringLiteral("Quillon Ver3.7") },
+        { "releaseDateLabel", { 72, 80, 80, 13 }, QStringLiteral("2010/08/30") },
+        { "authorLabel", { 72, 104, 79, 13 }, QString::fromUtf8(settings::kAuthorName) },
+        { "organisationLabel", { 72, 128, 134, 13 }, QString::fromUtf8(settings::kAuthorOrganisation) },
+        { "webLink", { 48, 160, 255, 13 }, QStringLiteral("https://quillon.example.org/") },
+        { "mailLink", { 48, 184, 199, 13 }, QStringLiteral("support@quillon.example.org") },
     };
     for (const ControlPlace& control : controls)
         ExpectControl(window, control);
 
-    EXPECT_EQ(window.Label1->font().pixelSize(), 27);
-    EXPECT_TRUE(window.Label1->font().bold());
-    for (QLabel* link : { window.Label5, window.Label6 }) {
+    EXPECT_EQ(window.programLabel->font().pixelSize(), 27);
+    EXPECT_TRUE(window.programLabel->font().bold());
+    for (QLabel* link : { window.webLink, window.mailLink }) {
         EXPECT_TRUE(link->font().bold());
         EXPECT_TRUE(link->font().underline());
         EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
     }
-    for (QLabel* plain : { window.Label2, window.Label3, window.Label4 })
+    for (QLabel* plain : { window.releaseDateLabel, window.authorLabel, window.organisationLabel })
         EXPECT_FALSE(plain->font().underline());
 
-    const QImage shown = window.Image1->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage shown = window.closePicture->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(shown.size(), QSize(32, 32));
     EXPECT_EQ(shown, ResourcePicture());
 }
 
-TEST_F(UsageWindow, ShowsTheTitleTheCloseButtonAndTheHelpTextInTheirPlaces)
+TEST_F(UsageWindowTest, ShowsTheTitleTheCloseButtonAndTheHelpTextInTheirPlaces)
 {
     EXPECT_EQ(window.objectName(), QStringLiteral("HowTo"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("使い方"));
@@ -168,16 +168,16 @@ TEST_F(UsageWindow, ShowsTheTitleTheCloseButtonAndTheHelpTextInTheirPlaces)
     ExpectWindowLook(window, QColor(0, 0, 128));
 
     const ControlPlace controls[] = {
-        { "Image1", { 16, 16, 32, 32 }, {} },
-        { "Label1", { 72, 24, 227, 27 }, QStringLiteral("Quillon 使い方") },
-        { "Button1", { 336, 24, 75, 25 }, QStringLiteral("閉じる") },
-        { "Memo1", { 8, 56, 417, 385 }, {} },
+        { "closePicture", { 16, 16, 32, 32 }, {} },
+        { "titleLabel", { 72, 24, 227, 27 }, QStringLiteral("Quillon 使い方") },
+        { "closeButton", { 336, 24, 75, 25 }, QStringLiteral("閉じる") },
+        { "usageText", { 8, 56, 417, 385 }, {} },
     };
     for (const ControlPlace& control : controls)
         ExpectControl(window, control);
-    EXPECT_EQ(window.Label1->font().pixelSize(), 27);
+    EXPECT_EQ(window.titleLabel->font().pixelSize(), 27);
 
-    QPlainTextEdit& memo = *window.Memo1;
+    QPlainTextEdit& memo = *window.usageText;
     EXPECT_EQ(memo.palette().color(QPalette::Base), QColor(218, 253, 254));
     EXPECT_EQ(memo.palette().color(QPalette::Text), QColor(0, 0, 128));
     EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -191,7 +191,8 @@ TEST_F(UsageWindow, ShowsTheTitleTheCloseButtonAndTheHelpTextInTheirPlaces)
     EXPECT_TRUE(guide.startsWith(QStringLiteral("　　\n\n　　　　Quillon     Ver3.7")));
     EXPECT_EQ(memo.toPlainText(), guide);
 
-    EXPECT_EQ(window.Image1->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), ResourcePicture());
+    EXPECT_EQ(
+        window.closePicture->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), ResourcePicture());
 }
 
 // The picture is drawn in the sixteen colours of the classic palette, and the
@@ -224,7 +225,7 @@ TEST(ProgramPictures, PictureIs32By32InTheClassicSixteenColoursAndTheIconIsLarge
         }
 }
 
-TEST_F(AboutWindow, ShowingTwiceLeavesOneWindowInFront)
+TEST_F(AboutWindowTest, ShowingTwiceLeavesOneWindowInFront)
 {
     window.ShowModeless();
     window.ShowModeless();
@@ -239,7 +240,7 @@ TEST_F(AboutWindow, ShowingTwiceLeavesOneWindowInFront)
     EXPECT_EQ(VisibleWindowsNamed(QStringLiteral("Version")), 1);
 }
 
-TEST_F(UsageWindow, ShowingTwiceLeavesOneWindowInFront)
+TEST_F(UsageWindowTest, ShowingTwiceLeavesOneWindowInFront)
 {
     window.ShowModeless();
     window.ShowModeless();
@@ -247,10 +248,10 @@ TEST_F(UsageWindow, ShowingTwiceLeavesOneWindowInFront)
     EXPECT_EQ(VisibleWindowsNamed(QStringLiteral("HowTo")), 1);
 }
 
-TEST_F(AboutWindow, ThePictureAndTheCloseBoxHideTheWindow)
+TEST_F(AboutWindowTest, ThePictureAndTheCloseBoxHideTheWindow)
 {
     window.ShowModeless();
-    Click(*window.Image1);
+    Click(*window.closePicture);
     EXPECT_FALSE(window.isVisible());
 
     window.ShowModeless();
@@ -263,15 +264,15 @@ TEST_F(AboutWindow, ThePictureAndTheCloseBoxHideTheWindow)
 
 // Each way of closing the usage window only hides it: what the user typed
 // and where the text was scrolled to are there when it is shown again.
-TEST_F(UsageWindow, EveryCloseHidesTheWindowAndKeepsTheTextAndItsScrollPosition)
+TEST_F(UsageWindowTest, EveryCloseHidesTheWindowAndKeepsTheTextAndItsScrollPosition)
 {
-    const std::pair<const char*, std::function<void(THowTo&)>> closers[] = {
-        { "Button1", [](THowTo& w) { w.Button1->click(); } },
-        { "Image1", [](THowTo& w) { Click(*w.Image1); } },
-        { "close box", [](THowTo& w) { CloseBox(w); } },
+    const std::pair<const char*, std::function<void(UsageWindow&)>> closers[] = {
+        { "closeButton", [](UsageWindow& w) { w.closeButton->click(); } },
+        { "closePicture", [](UsageWindow& w) { Click(*w.closePicture); } },
+        { "close box", [](UsageWindow& w) { CloseBox(w); } },
     };
     window.ShowModeless();
-    QPlainTextEdit& memo = *window.Memo1;
+    QPlainTextEdit& memo = *window.usageText;
     const QString original = memo.toPlainText();
     QString typed;
     for (const auto& [how, close] : closers) {
@@ -304,11 +305,11 @@ TEST_F(UsageWindow, EveryCloseHidesTheWindowAndKeepsTheTextAndItsScrollPosition)
 TEST(AboutAndUsageWindows, BothOpenStillLetEveryWindowClose)
 {
     ScriptedSeam seam;
-    TVersion about(seam);
-    THowTo usage;
+    AboutWindow about(seam);
+    UsageWindow usage;
     about.ShowModeless();
     usage.ShowModeless();
-    usage.Memo1->setPlainText(QStringLiteral("メモ"));
+    usage.usageText->setPlainText(QStringLiteral("メモ"));
 
     QApplication::closeAllWindows();
     EXPECT_FALSE(about.isVisible());
@@ -317,13 +318,13 @@ TEST(AboutAndUsageWindows, BothOpenStillLetEveryWindowClose)
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
 
     usage.ShowModeless();
-    EXPECT_EQ(usage.Memo1->toPlainText(), QStringLiteral("メモ"));
+    EXPECT_EQ(usage.usageText->toPlainText(), QStringLiteral("メモ"));
 }
 
-TEST_F(AboutWindow, TheWebLinkOpensTheStartPage)
+TEST_F(AboutWindowTest, TheWebLinkOpensTheStartPage)
 {
     window.ShowModeless();
-    Click(*window.Label5);
+    Click(*window.webLink);
     ASSERT_EQ(seam.links.size(), 1u);
     EXPECT_EQ(seam.links[0], QStringLiteral("https://quillon.example.org/index.htm"));
     EXPECT_TRUE(seam.warnings.empty());
@@ -332,11 +333,11 @@ TEST_F(AboutWindow, TheWebLinkOpensTheStartPage)
 
 // The message names the address, so that the user can copy it from the
 // window into a browser by hand.
-TEST_F(AboutWindow, AWebLinkNothingCanOpenIsReportedWithItsAddressAndTheWindowStays)
+TEST_F(AboutWindowTest, AWebLinkNothingCanOpenIsReportedWithItsAddressAndTheWindowStays)
 {
     seam.linkResult = false;
     window.ShowModeless();
-    window.Label5Click();
+    window.OnOpenWebSite();
     ASSERT_EQ(seam.links.size(), 1u);
     ASSERT_EQ(seam.warnings.size(), 1u);
     EXPECT_EQ(seam.warnings[0].title, QStringLiteral("readme.htm呼び出しエラー"));
@@ -348,15 +349,16 @@ TEST_F(AboutWindow, AWebLinkNothingCanOpenIsReportedWithItsAddressAndTheWindowSt
 
 // Every text can be selected with the mouse and copied; a drag over a link
 // selects its text without opening it, a click still opens it.
-TEST_F(AboutWindow, TextsCanBeSelectedAndADragOverALinkDoesNotOpenIt)
+TEST_F(AboutWindowTest, TextsCanBeSelectedAndADragOverALinkDoesNotOpenIt)
 {
     window.ShowModeless();
-    for (QLabel* label : { window.Label1, window.Label2, window.Label3, window.Label4,
-             static_cast<QLabel*>(window.Label5), static_cast<QLabel*>(window.Label6) }) {
+    for (QLabel* label :
+        { window.programLabel, window.releaseDateLabel, window.authorLabel, window.organisationLabel,
+            static_cast<QLabel*>(window.webLink), static_cast<QLabel*>(window.mailLink) }) {
         SCOPED_TRACE(label->objectName().toStdString());
         EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
     }
-    QLabel& link = *window.Label5;
+    QLabel& link = *window.webLink;
     const QPointF start(2, link.height() / 2.0);
     const QPointF end(link.width() - 2, link.height() / 2.0);
     QMouseEvent press(QEvent::MouseButtonPress, start, link.mapToGlobal(start), Qt::LeftButton,
@@ -377,7 +379,7 @@ TEST_F(AboutWindow, TextsCanBeSelectedAndADragOverALinkDoesNotOpenIt)
 
 // The Japanese subject travels percent-encoded as UTF-8, the form every mail
 // program reads back as "Quillonについて".
-TEST_F(AboutWindow, TheMailLinkStartsAMailWithTheSubjectAndAFailureStaysSilent)
+TEST_F(AboutWindowTest, TheMailLinkStartsAMailWithTheSubjectAndAFailureStaysSilent)
 {
     const QString expected = QStringLiteral(
         "mailto:support@quillon.example.org?subject=Quillon%E3%81%AB%E3%81%A4%E3%81%84%E3%81%A6");
@@ -386,7 +388,7 @@ TEST_F(AboutWindow, TheMailLinkStartsAMailWithTheSubjectAndAFailureStaysSilent)
         seam.ClearRecords();
         seam.linkResult = opens;
         window.ShowModeless();
-        Click(*window.Label6);
+        Click(*window.mailLink);
         ASSERT_EQ(seam.links.size(), 1u);
         EXPECT_EQ(seam.links[0], expected);
         EXPECT_EQ(QUrl(seam.links[0]).query(QUrl::FullyDecoded), QStringLiteral("subject=Quillonについて"));
@@ -394,12 +396,12 @@ TEST_F(AboutWindow, TheMailLinkStartsAMailWithTheSubjectAndAFailureStaysSilent)
     }
 }
 
-TEST_F(AboutWindow, OnlyALeftClickOnTheLinkOpensIt)
+TEST_F(AboutWindowTest, OnlyALeftClickOnTheLinkOpensIt)
 {
     const QPointF inside(5, 5);
-    QMouseEvent right(QEvent::MouseButtonRelease, inside, window.Label5->mapToGlobal(inside), Qt::RightButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(window.Label5, &right);
+    QMouseEvent right(QEvent::MouseButtonRelease, inside, window.webLink->mapToGlobal(inside),
+        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window.webLink, &right);
     EXPECT_TRUE(seam.links.empty());
 }
 

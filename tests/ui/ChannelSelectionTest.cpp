@@ -21,21 +21,21 @@ protected:
 
     QPoint RowCentre(int row)
     {
-        QTableWidget* grid = form->StringGrid1;
+        QTableWidget* grid = form->channelGrid;
         grid->scrollTo(grid->model()->index(row, 1));
         return grid->visualRect(grid->model()->index(row, 1)).center();
     }
 
     void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, modifiers, RowCentre(row));
+        QTest::mouseClick(form->channelGrid->viewport(), Qt::LeftButton, modifiers, RowCentre(row));
     }
 
     // Presses on one row, moves over the rows to the last with the button
     // held, and releases there.
     void DragRows(int from, int to)
     {
-        QWidget* viewport = form->StringGrid1->viewport();
+        QWidget* viewport = form->channelGrid->viewport();
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, RowCentre(from));
         const int step = from <= to ? 1 : -1;
         for (int row = from; row != to + step; row += step) {
@@ -50,19 +50,19 @@ protected:
     std::vector<int> Marked() const
     {
         std::vector<int> marked;
-        for (int row = 0; row < form->StringGrid1->rowCount(); ++row)
-            if (!Cell(form->StringGrid1, row, 5).isEmpty())
+        for (int row = 0; row < form->channelGrid->rowCount(); ++row)
+            if (!Cell(form->channelGrid, row, 5).isEmpty())
                 marked.push_back(row + 1);
         return marked;
     }
 
-    void Key(Qt::Key key) { QTest::keyClick(form->StringGrid1, key); }
+    void Key(Qt::Key key) { QTest::keyClick(form->channelGrid, key); }
 
     QStringList Marks() const
     {
         QStringList marks;
-        for (int row = 0; row < form->StringGrid1->rowCount(); ++row)
-            marks << Cell(form->StringGrid1, row, 5);
+        for (int row = 0; row < form->channelGrid->rowCount(); ++row)
+            marks << Cell(form->channelGrid, row, 5);
         return marks;
     }
 };
@@ -70,12 +70,12 @@ protected:
 TEST_F(SelectionTest, ClickBeforeAnyFileShowsTheNoFileDataWarning)
 {
     ClickRow(0);
-    form->StringGrid1->setFocus();
+    form->channelGrid->setFocus();
     Key(Qt::Key_Space);
     EXPECT_EQ(Warnings(), std::vector<std::string>(2, Expected(messages::NoFileData())));
     EXPECT_EQ(Warnings()[0], "ファイル入力エラー|ファイルデータが読み込まれていません　　　");
-    EXPECT_EQ(Cell(form->StringGrid1, 0, 5), QString());
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("0"));
+    EXPECT_EQ(Cell(form->channelGrid, 0, 5), QString());
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("0"));
 }
 
 TEST_F(SelectionTest, MouseClickTogglesItsRow)
@@ -84,22 +84,22 @@ TEST_F(SelectionTest, MouseClickTogglesItsRow)
     ClickRow(1);
     ClickRow(3);
     EXPECT_EQ(Marks(), QStringList({ QString(), QStringLiteral("●"), QString(), QStringLiteral("●") }));
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("2"));
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("2"));
     ClickRow(1);
     EXPECT_EQ(Marks(), QStringList({ QString(), QString(), QString(), QStringLiteral("●") }));
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("1"));
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("1"));
     EXPECT_TRUE(seam.warnings.empty());
 }
 
 TEST_F(SelectionTest, DoubleClickTogglesItsRowOnce)
 {
     OpenCopy("load-test.csv");
-    QTableWidget* grid = form->StringGrid1;
+    QTableWidget* grid = form->channelGrid;
     const QPoint centre = grid->visualRect(grid->model()->index(2, 1)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_EQ(Cell(grid, 2, 5), QStringLiteral("●"));
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("1"));
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("1"));
 }
 
 TEST_F(SelectionTest, ArrowKeysMoveWithoutMarkingAndSpaceMarks)
@@ -108,7 +108,7 @@ TEST_F(SelectionTest, ArrowKeysMoveWithoutMarkingAndSpaceMarks)
     ClickRow(0);
     Key(Qt::Key_Down);
     Key(Qt::Key_Down);
-    EXPECT_EQ(form->StringGrid1->currentRow(), 2);
+    EXPECT_EQ(form->channelGrid->currentRow(), 2);
     EXPECT_EQ(Marks(), QStringList({ QStringLiteral("●"), QString(), QString(), QString() }));
     Key(Qt::Key_Space);
     EXPECT_EQ(Marks(), QStringList({ QStringLiteral("●"), QString(), QStringLiteral("●"), QString() }));
@@ -116,7 +116,7 @@ TEST_F(SelectionTest, ArrowKeysMoveWithoutMarkingAndSpaceMarks)
     Key(Qt::Key_Up);
     Key(Qt::Key_Space);
     EXPECT_EQ(Marks(), QStringList({ QString(), QString(), QStringLiteral("●"), QString() }));
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("1"));
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("1"));
 }
 
 TEST_F(SelectionTest, SeventeenthClickIsRefusedAndAMarkedRowStillUnmarks)
@@ -124,50 +124,50 @@ TEST_F(SelectionTest, SeventeenthClickIsRefusedAndAMarkedRowStillUnmarks)
     OpenCopy("twenty-channels.csv");
     for (int row = 0; row < 16; ++row)
         ClickRow(row);
-    ASSERT_EQ(form->Label4->text(), QStringLiteral("16"));
+    ASSERT_EQ(form->selectedCountLabel->text(), QStringLiteral("16"));
     ASSERT_TRUE(seam.warnings.empty());
 
     ClickRow(16);
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SelectionLimit()) });
     EXPECT_EQ(
         Warnings()[0], "選択チャンネルオーバー|16チャンネル以上の出力チャンネルを選択することはできません");
-    EXPECT_EQ(Cell(form->StringGrid1, 16, 5), QString());
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("16"));
+    EXPECT_EQ(Cell(form->channelGrid, 16, 5), QString());
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("16"));
 
     ClickRow(5);
-    EXPECT_EQ(Cell(form->StringGrid1, 5, 5), QString());
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("15"));
+    EXPECT_EQ(Cell(form->channelGrid, 5, 5), QString());
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("15"));
     ClickRow(16);
-    EXPECT_EQ(Cell(form->StringGrid1, 16, 5), QStringLiteral("●"));
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("16"));
+    EXPECT_EQ(Cell(form->channelGrid, 16, 5), QStringLiteral("●"));
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("16"));
     EXPECT_EQ(seam.warnings.size(), 1u);
 }
 
 TEST_F(SelectionTest, SetAllMarksBeyondSixteenAndClearAllUnmarksEverything)
 {
     OpenCopy("twenty-channels.csv");
-    form->Button5->click();
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("20"));
+    form->markAllButton->click();
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("20"));
     EXPECT_EQ(Marks(), QStringList(20, QStringLiteral("●")));
 
     ClickRow(7);
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("19"));
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("19"));
     ClickRow(7);
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("20"));
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("20"));
     EXPECT_TRUE(seam.warnings.empty());
 
-    form->Button4->click();
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("0"));
+    form->clearAllButton->click();
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("0"));
     EXPECT_EQ(Marks(), QStringList(20, QString()));
 }
 
 TEST_F(SelectionTest, SetAllAndClearAllBeforeAnyFileTouchNoRow)
 {
-    form->Button5->click();
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("0"));
-    EXPECT_EQ(Cell(form->StringGrid1, 0, 5), QString());
-    form->Button4->click();
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("0"));
+    form->markAllButton->click();
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("0"));
+    EXPECT_EQ(Cell(form->channelGrid, 0, 5), QString());
+    form->clearAllButton->click();
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("0"));
     EXPECT_TRUE(seam.warnings.empty());
 }
 
@@ -177,7 +177,7 @@ TEST_F(SelectionTest, ShiftClickMarksOrUnmarksTheRangeFromTheLastClickedRow)
     ClickRow(2);
     ClickRow(6, Qt::ShiftModifier);
     EXPECT_EQ(Marked(), (std::vector<int> { 3, 4, 5, 6, 7 }));
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("5"));
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("5"));
 
     // Row 5 is marked: the range from row 6 to row 5 is unmarked.
     ClickRow(4, Qt::ShiftModifier);
@@ -187,19 +187,19 @@ TEST_F(SelectionTest, ShiftClickMarksOrUnmarksTheRangeFromTheLastClickedRow)
     ClickRow(10);
     ClickRow(0, Qt::ShiftModifier);
     EXPECT_EQ(Marked(), (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }));
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("11"));
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("11"));
     EXPECT_TRUE(seam.warnings.empty());
 
     // A range that would pass 16 is refused whole.
     ClickRow(19, Qt::ShiftModifier);
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SelectionLimit()) });
     EXPECT_EQ(Marked(), (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }));
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("11"));
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("11"));
 
     // Space marks the keyboard's row and is the start of the next range.
-    form->StringGrid1->setFocus();
-    form->StringGrid1->setCurrentCell(15, 0);
-    QTest::keyClick(form->StringGrid1, Qt::Key_Space);
+    form->channelGrid->setFocus();
+    form->channelGrid->setCurrentCell(15, 0);
+    QTest::keyClick(form->channelGrid, Qt::Key_Space);
     ClickRow(13, Qt::ShiftModifier);
     EXPECT_EQ(Marked(), (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16 }));
 }
@@ -217,7 +217,7 @@ TEST_F(SelectionTest, DraggingOverRowsGivesThemThePressedRowsNewState)
     DragRows(0, 19);
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SelectionLimit()) });
     EXPECT_LE(form->Selection().SelectedCount(), 16);
-    EXPECT_EQ(form->Label4->text(), QString::number(form->Selection().SelectedCount()));
+    EXPECT_EQ(form->selectedCountLabel->text(), QString::number(form->Selection().SelectedCount()));
 }
 
 } // namespace

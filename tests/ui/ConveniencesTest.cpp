@@ -26,7 +26,7 @@ protected:
     QStringList RecentEntries() const
     {
         QStringList entries;
-        for (QAction* entry : form->N9->actions())
+        for (QAction* entry : form->recentFilesMenu->actions())
             entries << entry->text();
         return entries;
     }
@@ -37,27 +37,27 @@ TEST_F(ConveniencesTest, EachSaveIsConfirmedInTheStatusLineAndARefusalStillInABo
     OpenCopy("load-test.csv");
     EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
     for (int row : { 1, 3 }) {
-        form->StringGrid1->setCurrentCell(row, 0);
-        form->StringGrid1Click();
+        form->channelGrid->setCurrentCell(row, 0);
+        form->OnChannelGridClick();
     }
     seam.saveAnswers.push_back(Q(dir / "selected"));
-    form->Button3Click();
+    form->OnSaveSelection();
     EXPECT_TRUE(seam.warnings.empty());
     EXPECT_EQ(form->statusBar()->currentMessage(),
         QStringLiteral("保存しました：selected.csv（データ 3 行、2 チャンネル）"));
 
     LoadConfiguration(Copy("load-test-config.txt"));
     seam.saveAnswers.push_back(Q(dir / "converted.csv"));
-    form->Button7Click();
+    form->OnConvert();
     EXPECT_TRUE(seam.warnings.empty());
     EXPECT_EQ(form->statusBar()->currentMessage(),
         QStringLiteral("保存しました：converted.csv（データ 3 行、3 チャンネル）"));
-    EXPECT_EQ(form->Label12->text(), Q(dir / "converted.csv"));
+    EXPECT_EQ(form->convertedFileLabel->text(), Q(dir / "converted.csv"));
 
     // The source's own name is refused in a message box, as before.
     form->statusBar()->clearMessage();
     seam.saveAnswers.push_back(Q(dir / "load-test.csv"));
-    form->Button3Click();
+    form->OnSaveSelection();
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SourceOverwrite()) });
     EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
 }
@@ -67,10 +67,10 @@ TEST_F(ConveniencesTest, ColumnsCanBeWidenedByDraggingTheHeadingEdge)
     const std::filesystem::path path = dir / "units.csv";
     WriteFileBytes(path, Sjis("1CH\r\n変位\r\n\r\nkN / mm\r\n"));
     Open(path);
-    QHeaderView* header = form->StringGrid1->horizontalHeader();
+    QHeaderView* header = form->channelGrid->horizontalHeader();
     ASSERT_EQ(header->sectionSize(4), 42);
     // The cut unit shows whole when pointed at.
-    EXPECT_EQ(form->StringGrid1->item(0, 4)->toolTip(), QStringLiteral("kN / mm"));
+    EXPECT_EQ(form->channelGrid->item(0, 4)->toolTip(), QStringLiteral("kN / mm"));
 
     const int edge = header->sectionViewportPosition(4) + header->sectionSize(4) - 1;
     const int middle = header->height() / 2;
@@ -81,8 +81,8 @@ TEST_F(ConveniencesTest, ColumnsCanBeWidenedByDraggingTheHeadingEdge)
     QApplication::sendEvent(header->viewport(), &move);
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(edge + 40, middle));
     EXPECT_EQ(header->sectionSize(4), 82);
-    EXPECT_EQ(form->StringGrid1->item(0, 4)->toolTip(), QStringLiteral("kN / mm"));
-    EXPECT_EQ(form->StringGrid2->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    EXPECT_EQ(form->channelGrid->item(0, 4)->toolTip(), QStringLiteral("kN / mm"));
+    EXPECT_EQ(form->formulaGrid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
 }
 
 TEST_F(ConveniencesTest, AFileThatIsNotWhatItSeemsOpensWithAWarning)
@@ -115,7 +115,7 @@ TEST_F(ConveniencesTest, AFileThatIsNotWhatItSeemsOpensWithAWarning)
     const Message lineOne = messages::FormatError(1);
     const Message expected { lineOne.text + '\n' + messages::Utf8File().text, lineOne.title };
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(expected) });
-    EXPECT_FALSE(form->Button7->isEnabled());
+    EXPECT_FALSE(form->convertButton->isEnabled());
 
     // A code page 932 file says nothing more.
     seam.ClearRecords();
@@ -135,9 +135,9 @@ TEST_F(ConveniencesTest, EachDialogStartsInItsOwnFolderKeptAcrossRuns)
 
     Open(data);
     LoadConfiguration(config);
-    form->Button5Click();
+    form->OnMarkAll();
     seam.saveAnswers.push_back(Q(dir / "out" / "all.csv"));
-    form->Button3Click();
+    form->OnSaveSelection();
     ASSERT_TRUE(seam.warnings.empty());
     EXPECT_EQ(seam.openRequests[0].folder, QString());
     EXPECT_EQ(seam.openRequests[1].folder, QString());
@@ -145,11 +145,11 @@ TEST_F(ConveniencesTest, EachDialogStartsInItsOwnFolderKeptAcrossRuns)
 
     // A new run: every dialog starts where its kind of file was last chosen.
     seam.ClearRecords();
-    form = std::make_unique<TForm1>(seam);
+    form = std::make_unique<MainWindow>(seam);
     Open(data);
     LoadConfiguration(config);
     seam.saveAnswers.push_back(QString());
-    form->Button7Click();
+    form->OnConvert();
     EXPECT_EQ(seam.openRequests[0].folder, Q(dir / "data"));
     EXPECT_EQ(seam.openRequests[1].folder, Q(dir / "configs"));
     EXPECT_EQ(seam.saveRequests[0].folder, Q(dir / "out"));
@@ -157,7 +157,7 @@ TEST_F(ConveniencesTest, EachDialogStartsInItsOwnFolderKeptAcrossRuns)
 
 TEST_F(ConveniencesTest, RecentFilesOpenFromTheMenuAndAMissingOneIsRemoved)
 {
-    EXPECT_FALSE(form->N9->isEnabled());
+    EXPECT_FALSE(form->recentFilesMenu->isEnabled());
     std::vector<std::filesystem::path> files;
     for (int i = 1; i <= 9; ++i) {
         const std::filesystem::path path = dir / ("data" + std::to_string(i) + ".csv");
@@ -169,21 +169,21 @@ TEST_F(ConveniencesTest, RecentFilesOpenFromTheMenuAndAMissingOneIsRemoved)
     ASSERT_TRUE(seam.warnings.empty());
 
     // Kept across runs: the menu of a new window lists them, most recent first.
-    form = std::make_unique<TForm1>(seam);
+    form = std::make_unique<MainWindow>(seam);
     const QStringList expected = { QStringLiteral("&1 ") + Q(files[2]), QStringLiteral("&2 ") + Q(files[8]),
         QStringLiteral("&3 ") + Q(files[7]), QStringLiteral("&4 ") + Q(files[6]),
         QStringLiteral("&5 ") + Q(files[5]), QStringLiteral("&6 ") + Q(files[4]),
         QStringLiteral("&7 ") + Q(files[3]), QStringLiteral("&8 ") + Q(files[1]) };
     EXPECT_EQ(RecentEntries(), expected);
-    EXPECT_TRUE(form->N9->isEnabled());
+    EXPECT_TRUE(form->recentFilesMenu->isEnabled());
 
-    form->N9->actions()[3]->trigger();
+    form->recentFilesMenu->actions()[3]->trigger();
     EXPECT_EQ(form->SourcePath(), files[6]);
-    EXPECT_EQ(form->Label8->text(), QStringLiteral("4"));
+    EXPECT_EQ(form->channelCountLabel->text(), QStringLiteral("4"));
     EXPECT_TRUE(RecentEntries()[0].endsWith(QStringLiteral("data7.csv")));
 
     std::filesystem::remove(files[8]);
-    form->N9->actions()[2]->trigger();
+    form->recentFilesMenu->actions()[2]->trigger();
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::RecentFileMissing(files[8])) });
     EXPECT_EQ(form->SourcePath(), files[6]);
     EXPECT_EQ(RecentEntries().size(), 7);

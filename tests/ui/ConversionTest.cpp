@@ -17,10 +17,10 @@ protected:
     QStringList Listing() const
     {
         QStringList rows;
-        for (int row = 0; row < form->StringGrid2->rowCount(); ++row) {
+        for (int row = 0; row < form->formulaGrid->rowCount(); ++row) {
             QStringList cells;
             for (int column = 0; column < 4; ++column)
-                cells << Cell(form->StringGrid2, row, column);
+                cells << Cell(form->formulaGrid, row, column);
             rows << cells.join(u'|');
         }
         return rows;
@@ -62,21 +62,21 @@ TEST_F(ConversionTest, LoadListsTheFormulasAndEnablesTheConversion)
     EXPECT_EQ(seam.openRequests[0].filter, QStringLiteral("構成ファイル(*.txt);;すべて(*.*)"));
     EXPECT_TRUE(seam.warnings.empty());
     EXPECT_EQ(Listing(), ExpectedListing());
-    EXPECT_EQ(form->Label10->text(), Q(path));
-    EXPECT_EQ(form->Label11->text(), QStringLiteral("試験A"));
-    EXPECT_TRUE(form->Label12->text().isEmpty());
-    EXPECT_TRUE(form->Button7->isEnabled());
+    EXPECT_EQ(form->configurationFileLabel->text(), Q(path));
+    EXPECT_EQ(form->configurationMemoLabel->text(), QStringLiteral("試験A"));
+    EXPECT_TRUE(form->convertedFileLabel->text().isEmpty());
+    EXPECT_TRUE(form->convertButton->isEnabled());
     EXPECT_EQ(form->Formulas().size(), 3u);
 }
 
 TEST_F(ConversionTest, CancelledLoadChangesNothing)
 {
     seam.openAnswers.push_back(QString());
-    form->Button6->click();
+    form->loadConfigurationButton->click();
     EXPECT_EQ(seam.openRequests.size(), 1u);
-    EXPECT_FALSE(form->Button7->isEnabled());
-    EXPECT_TRUE(form->Label10->text().isEmpty());
-    EXPECT_EQ(form->StringGrid2->rowCount(), 16);
+    EXPECT_FALSE(form->convertButton->isEnabled());
+    EXPECT_TRUE(form->configurationFileLabel->text().isEmpty());
+    EXPECT_EQ(form->formulaGrid->rowCount(), 16);
 }
 
 // Each file fails on a different test; after any of them the window shows
@@ -99,8 +99,8 @@ TEST_F(ConversionTest, FailedLoadChangesNothingVisible)
     };
     const std::filesystem::path loaded = LoadFixtureConfiguration();
     seam.saveAnswers.push_back(Q(dir / "converted.csv"));
-    form->Button7Click();
-    const QString outputLabel = form->Label12->text();
+    form->OnConvert();
+    const QString outputLabel = form->convertedFileLabel->text();
     ASSERT_FALSE(outputLabel.isEmpty());
 
     for (const FailedLoad& failure : failures) {
@@ -112,10 +112,10 @@ TEST_F(ConversionTest, FailedLoadChangesNothingVisible)
         LoadConfiguration(path);
         EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(failure.message) });
         EXPECT_EQ(Listing(), ExpectedListing());
-        EXPECT_EQ(form->Label10->text(), Q(loaded));
-        EXPECT_EQ(form->Label11->text(), QStringLiteral("試験A"));
-        EXPECT_EQ(form->Label12->text(), outputLabel);
-        EXPECT_TRUE(form->Button7->isEnabled());
+        EXPECT_EQ(form->configurationFileLabel->text(), Q(loaded));
+        EXPECT_EQ(form->configurationMemoLabel->text(), QStringLiteral("試験A"));
+        EXPECT_EQ(form->convertedFileLabel->text(), outputLabel);
+        EXPECT_TRUE(form->convertButton->isEnabled());
         EXPECT_EQ(form->Formulas().size(), 3u);
     }
     EXPECT_EQ(Expected(messages::FormatError(5)),
@@ -131,10 +131,10 @@ TEST_F(ConversionTest, FailedFirstLoadLeavesTheConversionDisabled)
     WriteFileBytes(path, "not a configuration\r\n");
     LoadConfiguration(path);
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::FormatError(1)) });
-    EXPECT_FALSE(form->Button7->isEnabled());
-    EXPECT_TRUE(form->Label10->text().isEmpty());
-    EXPECT_TRUE(form->Label11->text().isEmpty());
-    EXPECT_EQ(form->StringGrid2->rowCount(), 16);
+    EXPECT_FALSE(form->convertButton->isEnabled());
+    EXPECT_TRUE(form->configurationFileLabel->text().isEmpty());
+    EXPECT_TRUE(form->configurationMemoLabel->text().isEmpty());
+    EXPECT_EQ(form->formulaGrid->rowCount(), 16);
 }
 
 TEST_F(ConversionTest, ConvertWritesTheFormulaResultsAndNamesTheOutput)
@@ -142,18 +142,18 @@ TEST_F(ConversionTest, ConvertWritesTheFormulaResultsAndNamesTheOutput)
     LoadFixtureConfiguration();
     const std::filesystem::path output = dir / "converted.csv";
     seam.saveAnswers.push_back(Q(output));
-    form->Button7->click();
+    form->convertButton->click();
 
     ASSERT_EQ(seam.saveRequests.size(), 1u);
     EXPECT_EQ(seam.saveRequests[0].filter, QStringLiteral("変換ファイル(*.csv);;すべて(*.*)"));
     EXPECT_TRUE(seam.saveRequests[0].confirmOverwrite);
     EXPECT_TRUE(seam.warnings.empty());
     EXPECT_EQ(ReadFileBytes(output), ExpectedConverted());
-    EXPECT_EQ(form->Label12->text(), Q(output));
+    EXPECT_EQ(form->convertedFileLabel->text(), Q(output));
 
     // The next completed load clears the output name.
     LoadFixtureConfiguration();
-    EXPECT_TRUE(form->Label12->text().isEmpty());
+    EXPECT_TRUE(form->convertedFileLabel->text().isEmpty());
 }
 
 TEST_F(ConversionTest, ConvertAppendsCsvAndAsksBeforeReplacingTheLongerName)
@@ -162,20 +162,20 @@ TEST_F(ConversionTest, ConvertAppendsCsvAndAsksBeforeReplacingTheLongerName)
     WriteFileBytes(dir / "result.csv", "old\r\n");
     seam.saveAnswers.push_back(Q(dir / "result"));
     seam.questionAnswers.push_back(false);
-    form->Button7Click();
+    form->OnConvert();
     ASSERT_EQ(seam.questions.size(), 1u);
     EXPECT_EQ(seam.questions[0].text, QStringLiteral("result.csv は既に存在します。\n置き換えますか？"));
     EXPECT_EQ(ReadFileBytes(dir / "result.csv"), "old\r\n");
-    EXPECT_TRUE(form->Label12->text().isEmpty());
+    EXPECT_TRUE(form->convertedFileLabel->text().isEmpty());
 
     seam.saveAnswers.push_back(Q(dir / "result"));
     seam.questionAnswers.push_back(true);
-    form->Button7Click();
+    form->OnConvert();
     EXPECT_EQ(ReadFileBytes(dir / "result.csv"), ExpectedConverted());
-    EXPECT_EQ(form->Label12->text(), Q(dir / "result.csv"));
+    EXPECT_EQ(form->convertedFileLabel->text(), Q(dir / "result.csv"));
 
     seam.saveAnswers.push_back(Q(dir / "fresh"));
-    form->Button7Click();
+    form->OnConvert();
     EXPECT_EQ(ReadFileBytes(dir / "fresh.csv"), ExpectedConverted());
     EXPECT_EQ(seam.questions.size(), 2u);
 }
@@ -184,13 +184,13 @@ TEST_F(ConversionTest, ConvertRefusesTheSourceNameAndKeepsTheOutputLabel)
 {
     LoadFixtureConfiguration();
     seam.saveAnswers.push_back(Q(dir / "first.csv"));
-    form->Button7Click();
+    form->OnConvert();
     const std::string sourceBytes = ReadFileBytes(source);
 
     seam.saveAnswers.push_back(Q(dir / "LOAD-TEST"));
-    form->Button7Click();
+    form->OnConvert();
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SourceOverwrite()) });
-    EXPECT_EQ(form->Label12->text(), Q(dir / "first.csv"));
+    EXPECT_EQ(form->convertedFileLabel->text(), Q(dir / "first.csv"));
     EXPECT_EQ(ReadFileBytes(source), sourceBytes);
 }
 
@@ -200,11 +200,11 @@ TEST_F(ConversionTest, ConfigurationWithoutFormulasLoadsAndItsConversionIsRefuse
     WriteFileBytes(path, Sjis("構成ファイル\r\n空\r\n"));
     LoadConfiguration(path);
     EXPECT_TRUE(seam.warnings.empty());
-    EXPECT_EQ(form->StringGrid2->rowCount(), 0);
-    EXPECT_TRUE(form->Button7->isEnabled());
+    EXPECT_EQ(form->formulaGrid->rowCount(), 0);
+    EXPECT_TRUE(form->convertButton->isEnabled());
 
     seam.saveAnswers.push_back(Q(dir / "none.csv"));
-    form->Button7Click();
+    form->OnConvert();
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::NoFormulas()) });
     EXPECT_FALSE(std::filesystem::exists(dir / "none.csv"));
 }
@@ -214,8 +214,8 @@ TEST_F(ConversionTest, OpeningAnotherDataFileKeepsTheFormulasAndTheConversion)
     LoadFixtureConfiguration();
     OpenCopy("decoding.csv");
     EXPECT_EQ(Listing(), ExpectedListing());
-    EXPECT_TRUE(form->Button7->isEnabled());
-    EXPECT_EQ(form->Label11->text(), QStringLiteral("試験A"));
+    EXPECT_TRUE(form->convertButton->isEnabled());
+    EXPECT_EQ(form->configurationMemoLabel->text(), QStringLiteral("試験A"));
 }
 
 TEST_F(ConversionTest, ConversionRefusesFormulasBeyondTheDataFileOpenNow)
@@ -225,10 +225,10 @@ TEST_F(ConversionTest, ConversionRefusesFormulasBeyondTheDataFileOpenNow)
     WriteFileBytes(narrow, "1CH,2CH\r\nA,B\r\n,\r\nkN,mm\r\n1,2\r\n");
     Open(narrow);
     seam.saveAnswers.push_back(Q(dir / "out.csv"));
-    form->Button7Click();
+    form->OnConvert();
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::ChannelError()) });
     EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
-    EXPECT_TRUE(form->Label12->text().isEmpty());
+    EXPECT_TRUE(form->convertedFileLabel->text().isEmpty());
 }
 
 TEST_F(ConversionTest, SourceGoneSinceItWasOpenedIsReportedAndNothingIsCreated)
@@ -236,10 +236,10 @@ TEST_F(ConversionTest, SourceGoneSinceItWasOpenedIsReportedAndNothingIsCreated)
     LoadFixtureConfiguration();
     std::filesystem::remove(source);
     seam.saveAnswers.push_back(Q(dir / "out.csv"));
-    form->Button7Click();
+    form->OnConvert();
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SourceReadFailed(source)) });
     EXPECT_EQ(dir.Entries(), std::vector<std::string> { "load-test-config.txt" });
-    EXPECT_TRUE(form->Label12->text().isEmpty());
+    EXPECT_TRUE(form->convertedFileLabel->text().isEmpty());
 }
 
 // A source large enough to be read in several blocks, so the export reports
@@ -280,15 +280,15 @@ TEST_F(CancelTest, CancelledSelectionExportLeavesNoFile)
     const std::filesystem::path path = dir / "large.csv";
     WriteFileBytes(path, LargeSource());
     Open(path);
-    form->Button5Click();
+    form->OnMarkAll();
     WriteFileBytes(dir / "existing.csv", "keep\r\n");
     seam.ClearRecords();
 
     CancelOnceShown();
     seam.saveAnswers.push_back(Q(dir / "out.csv"));
-    form->Button3Click();
+    form->OnSaveSelection();
     seam.saveAnswers.push_back(Q(dir / "existing.csv"));
-    form->Button3Click();
+    form->OnSaveSelection();
     canceller.stop();
 
     EXPECT_TRUE(cancelled);
@@ -309,12 +309,12 @@ TEST_F(CancelTest, CancelledConversionLeavesNoFileAndNoOutputName)
 
     CancelOnceShown();
     seam.saveAnswers.push_back(Q(dir / "out.csv"));
-    form->Button7Click();
+    form->OnConvert();
     canceller.stop();
 
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(seam.warnings.empty());
-    EXPECT_TRUE(form->Label12->text().isEmpty());
+    EXPECT_TRUE(form->convertedFileLabel->text().isEmpty());
     EXPECT_EQ(dir.Entries(), (std::vector<std::string> { "config.txt", "large.csv" }));
 }
 

@@ -46,7 +46,7 @@ TEST_F(WindowTest, ChannelGridShowsDecodedHeaderAndKeepsTheBytes)
     OpenCopy("decoding.csv");
     const char16_t* names[] = { u"①荷重", u"㈱試験体", u"髙橋", u"～", u"C:\\data", u"＼", u"表ソ" };
     for (int row = 0; row < 7; ++row)
-        EXPECT_EQ(Cell(form->StringGrid1, row, 2), QString::fromUtf16(names[row])) << "row " << row;
+        EXPECT_EQ(Cell(form->channelGrid, row, 2), QString::fromUtf16(names[row])) << "row " << row;
     EXPECT_EQ(form->Channels().PointName[2], "\xFB\xFC\x8B\xB4");
     EXPECT_EQ(form->Channels().PointName[4],
         "C:\x5C"

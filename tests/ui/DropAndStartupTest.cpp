@@ -1,8 +1,8 @@
 // Files reaching the window without a dialog: dropped on it, or named on the
 // program's command line; and the about and usage windows.
+#include "AboutWindow.h"
 #include "Startup.h"
-#include "UHowto.h"
-#include "UVersion.h"
+#include "UsageWindow.h"
 #include "WindowTest.h"
 
 #include <QCoreApplication>
@@ -46,10 +46,10 @@ TEST_F(DropTest, DroppedDataFileOpensLikeTheOpenCommand)
     ASSERT_TRUE(Drop({ path }));
     EXPECT_TRUE(seam.openRequests.empty());
     EXPECT_TRUE(seam.warnings.empty());
-    EXPECT_EQ(form->Label2->text(), Q(path));
-    EXPECT_EQ(form->Label8->text(), QStringLiteral("4"));
-    EXPECT_EQ(Cell(form->StringGrid1, 3, 2), QStringLiteral("ひずみ"));
-    EXPECT_TRUE(form->Button6->isEnabled());
+    EXPECT_EQ(form->dataFileLabel->text(), Q(path));
+    EXPECT_EQ(form->channelCountLabel->text(), QStringLiteral("4"));
+    EXPECT_EQ(Cell(form->channelGrid, 3, 2), QStringLiteral("ひずみ"));
+    EXPECT_TRUE(form->loadConfigurationButton->isEnabled());
 }
 
 TEST_F(DropTest, DroppedConfigurationLoadsAgainstTheOpenDataFile)
@@ -58,19 +58,19 @@ TEST_F(DropTest, DroppedConfigurationLoadsAgainstTheOpenDataFile)
     const std::filesystem::path config = Copy("load-test-config.txt");
     ASSERT_TRUE(Drop({ config }));
     EXPECT_TRUE(seam.warnings.empty());
-    EXPECT_EQ(form->Label10->text(), Q(config));
-    EXPECT_EQ(form->StringGrid2->rowCount(), 3);
-    EXPECT_TRUE(form->Button7->isEnabled());
+    EXPECT_EQ(form->configurationFileLabel->text(), Q(config));
+    EXPECT_EQ(form->formulaGrid->rowCount(), 3);
+    EXPECT_TRUE(form->convertButton->isEnabled());
     // Still the data file it was.
-    EXPECT_EQ(form->Label8->text(), QStringLiteral("4"));
+    EXPECT_EQ(form->channelCountLabel->text(), QStringLiteral("4"));
 }
 
 TEST_F(DropTest, DroppedConfigurationWithoutDataFileShowsTheNoFileDataWarning)
 {
     ASSERT_TRUE(Drop({ Copy("load-test-config.txt") }));
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::NoFileData()) });
-    EXPECT_FALSE(form->Button7->isEnabled());
-    EXPECT_EQ(form->Label2->text(), QStringLiteral("ファイル名"));
+    EXPECT_FALSE(form->convertButton->isEnabled());
+    EXPECT_EQ(form->dataFileLabel->text(), QStringLiteral("ファイル名"));
 }
 
 TEST_F(DropTest, DataFileDroppedWithItsConfigurationOpensFirst)
@@ -79,8 +79,8 @@ TEST_F(DropTest, DataFileDroppedWithItsConfigurationOpensFirst)
     const std::filesystem::path data = Copy("load-test.csv");
     ASSERT_TRUE(Drop({ config, data }));
     EXPECT_TRUE(seam.warnings.empty());
-    EXPECT_EQ(form->Label2->text(), Q(data));
-    EXPECT_EQ(form->Label10->text(), Q(config));
+    EXPECT_EQ(form->dataFileLabel->text(), Q(data));
+    EXPECT_EQ(form->configurationFileLabel->text(), Q(config));
 }
 
 TEST_F(DropTest, RefusedDroppedFileShowsItsMessage)
@@ -89,7 +89,7 @@ TEST_F(DropTest, RefusedDroppedFileShowsItsMessage)
     WriteFileBytes(empty, "");
     ASSERT_TRUE(Drop({ empty }));
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::DataFileEmpty(empty)) });
-    EXPECT_FALSE(form->Button6->isEnabled());
+    EXPECT_FALSE(form->loadConfigurationButton->isEnabled());
 }
 
 TEST_F(DropTest, DragWithoutLocalFilesIsNotAccepted)
@@ -146,9 +146,9 @@ TEST_F(WindowTest, FileNamedOnTheCommandLineOpensAtStartUp)
     options.configuration = Q(config);
     OpenStartupFiles(*form, options);
     EXPECT_TRUE(seam.warnings.empty());
-    EXPECT_EQ(form->Label2->text(), Q(data));
-    EXPECT_EQ(form->Label10->text(), Q(config));
-    EXPECT_TRUE(form->Button7->isEnabled());
+    EXPECT_EQ(form->dataFileLabel->text(), Q(data));
+    EXPECT_EQ(form->configurationFileLabel->text(), Q(config));
+    EXPECT_TRUE(form->convertButton->isEnabled());
 }
 
 TEST_F(WindowTest, RelativeNameOnTheCommandLineIsShownInFull)
@@ -160,7 +160,7 @@ TEST_F(WindowTest, RelativeNameOnTheCommandLineIsShownInFull)
     options.files << QStringLiteral("load-test.csv");
     OpenStartupFiles(*form, options);
     QDir::setCurrent(previous);
-    EXPECT_EQ(form->Label2->text(), Q(data));
+    EXPECT_EQ(form->dataFileLabel->text(), Q(data));
     EXPECT_EQ(form->SourcePath(), data);
 }
 
@@ -204,21 +204,21 @@ protected:
         form->show();
     }
 
-    TVersion version;
-    THowTo howTo;
+    AboutWindow version;
+    UsageWindow howTo;
 };
 
 TEST_F(SecondaryWindowTest, VersionEntryAndPictureShowTheAboutWindow)
 {
     EXPECT_FALSE(version.isVisible());
-    form->N5->trigger();
+    form->aboutAction->trigger();
     EXPECT_TRUE(version.isVisible());
     // A second request leaves one about window, in front.
-    form->N5->trigger();
+    form->aboutAction->trigger();
     EXPECT_TRUE(version.isVisible());
     EXPECT_EQ(QApplication::topLevelWidgets().count(&version), 1);
     version.hide();
-    QTest::mouseClick(form->Image1, Qt::LeftButton);
+    QTest::mouseClick(form->aboutPicture, Qt::LeftButton);
     EXPECT_TRUE(version.isVisible());
     EXPECT_FALSE(howTo.isVisible());
 }
@@ -226,7 +226,7 @@ TEST_F(SecondaryWindowTest, VersionEntryAndPictureShowTheAboutWindow)
 TEST_F(SecondaryWindowTest, HowToEntryShowsTheUsageWindow)
 {
     EXPECT_FALSE(howTo.isVisible());
-    form->N6->trigger();
+    form->usageAction->trigger();
     EXPECT_TRUE(howTo.isVisible());
     EXPECT_FALSE(version.isVisible());
     EXPECT_FALSE(form->isHidden());

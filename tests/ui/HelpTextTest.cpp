@@ -289,7 +289,8 @@ TEST(HelpText, EveryExampleLoadsAndListsAsTheGuideSays)
         EXPECT_GE(examplesPerBlock[b], 1) << "no example for " << kBlocks[b].heading;
     // Every kind there is, a new one included, has its example in the guide.
     for (const quillon::FormulaKind kind : quillon::kFormulaKinds)
-        EXPECT_TRUE(kindsShown.contains(kind)) << "the usage text shows no example of kind " << LetterOf(kind);
+        EXPECT_TRUE(kindsShown.contains(kind))
+            << "the usage text shows no example of kind " << LetterOf(kind);
 }
 
 // The guide's N example is the one the listing of the main window is known by.

@@ -2,8 +2,8 @@
 // with a hint saying what to do first, each grid one stop of the tab order,
 // the shortcuts of the menus, fixed-size frames without a maximize button,
 // and a formula grid that highlights nothing.
-#include "UHowto.h"
-#include "UVersion.h"
+#include "AboutWindow.h"
+#include "UsageWindow.h"
 #include "WindowTest.h"
 
 #include <QApplication>
@@ -46,8 +46,8 @@ protected:
             static_cast<Qt::Key>(key), modifiers);
     }
 
-    TVersion version { seam };
-    THowTo howTo;
+    AboutWindow version { seam };
+    UsageWindow howTo;
 };
 
 TEST_F(ShownWindowTest, DisabledCommandsAreGreyAndSayWhatToDoFirst)
@@ -59,8 +59,9 @@ TEST_F(ShownWindowTest, DisabledCommandsAreGreyAndSayWhatToDoFirst)
         const char16_t* enabledHint;
     };
     const Command commands[] = {
-        { form->Button6, form->N7, u"データファイルを開いてください", u"構成ファイルの読込" },
-        { form->Button7, form->N8, u"構成ファイルを読み込んでください",
+        { form->loadConfigurationButton, form->loadConfigurationAction, u"データファイルを開いてください",
+            u"構成ファイルの読込" },
+        { form->convertButton, form->convertAction, u"構成ファイルを読み込んでください",
             u"変換式で変換してデータファイルとして保存" },
     };
     const auto expectState = [&](const Command& command, bool enabled) {
@@ -80,10 +81,11 @@ TEST_F(ShownWindowTest, DisabledCommandsAreGreyAndSayWhatToDoFirst)
     };
     expectState(commands[0], false);
     expectState(commands[1], false);
-    EXPECT_GT(TealPixels(*form->Button3), 0); // an enabled button of the same face
+    EXPECT_GT(TealPixels(*form->saveSelectionButton), 0); // an enabled button of the same face
     // Pointing at a disabled button shows its hint.
-    QHelpEvent pointed(QEvent::ToolTip, QPoint(5, 5), form->Button6->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(form->Button6, &pointed);
+    QHelpEvent pointed(
+        QEvent::ToolTip, QPoint(5, 5), form->loadConfigurationButton->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form->loadConfigurationButton, &pointed);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("データファイルを開いてください"));
     QToolTip::hideText();
 
@@ -100,24 +102,24 @@ TEST_F(ShownWindowTest, DisabledCommandsAreGreyAndSayWhatToDoFirst)
 TEST_F(ShownWindowTest, TabAndShiftTabLeaveEachGridAndArrowsMoveInside)
 {
     OpenCopy("load-test.csv");
-    form->StringGrid1->setFocus();
-    form->StringGrid1->setCurrentCell(0, 0);
+    form->channelGrid->setFocus();
+    form->channelGrid->setCurrentCell(0, 0);
     Keys(Qt::Key_Down);
-    EXPECT_EQ(form->StringGrid1->currentRow(), 1);
+    EXPECT_EQ(form->channelGrid->currentRow(), 1);
     Keys(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form->Button3);
+    EXPECT_EQ(QApplication::focusWidget(), form->saveSelectionButton);
 
-    form->StringGrid1->setFocus();
+    form->channelGrid->setFocus();
     Keys(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), form->Button2);
+    EXPECT_EQ(QApplication::focusWidget(), form->openDataButton);
 
-    form->StringGrid2->setFocus();
+    form->formulaGrid->setFocus();
     Keys(Qt::Key_Backtab, Qt::ShiftModifier);
-    // Button7 is disabled until a configuration is loaded: the one before it.
-    EXPECT_EQ(QApplication::focusWidget(), form->Button6);
-    form->StringGrid2->setFocus();
+    // The convert button is disabled until a configuration is loaded: the one before it.
+    EXPECT_EQ(QApplication::focusWidget(), form->loadConfigurationButton);
+    form->formulaGrid->setFocus();
     Keys(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+    EXPECT_EQ(QApplication::focusWidget(), form->quitButton);
 }
 
 TEST_F(ShownWindowTest, ShortcutsRunTheirCommands)
@@ -143,7 +145,7 @@ TEST_F(ShownWindowTest, ShortcutsRunTheirCommands)
     Keys(Qt::Key_L, Qt::ControlModifier);
     ASSERT_EQ(seam.openRequests.size(), 1u);
     EXPECT_TRUE(seam.openRequests[0].filter.startsWith(QStringLiteral("構成ファイル")));
-    EXPECT_TRUE(form->Button7->isEnabled());
+    EXPECT_TRUE(form->convertButton->isEnabled());
 
     // Ctrl+Shift+S: the conversion's save dialog (cancelled).
     seam.saveAnswers.push_back(QString());
@@ -181,7 +183,7 @@ TEST_F(ShownWindowTest, FormulaGridHighlightsNoRowAndItsHeadingRowRunsToTheEdge)
 {
     OpenCopy("load-test.csv");
     LoadConfiguration(Copy("load-test-config.txt"));
-    QTableWidget* grid = form->StringGrid2;
+    QTableWidget* grid = form->formulaGrid;
     const QPoint row1 = grid->visualRect(grid->model()->index(1, 1)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, row1);
     EXPECT_TRUE(grid->selectedItems().isEmpty());

@@ -25,48 +25,50 @@ struct ControlCase {
 };
 
 const ControlCase kControls[] = {
-    { "Label1", 48, 16, 107, 21, u"Quillon", u"" },
-    { "Label20", 208, 16, 157, 21, u" チャンネル選択 ", u"" },
-    { "Label6", 48, 48, 215, 13, u"出力チャンネルをクリックしてください", u"" },
-    { "Label5", 48, 64, 183, 13, u"16チャンネルまで選択できます", u"" },
-    { "Label2", 8, 80, 60, 13, u"ファイル名", u"ファイル読み込み" },
-    { "Label7", 8, 568, 113, 13, u"データチャンネル数", u"" },
-    { "Label8", 136, 568, 8, 13, u"0", u"" },
-    { "Label3", 8, 584, 104, 13, u"選択チャンネル数", u"" },
-    { "Label4", 136, 584, 8, 13, u"0", u"" },
-    { "Button5", 200, 568, 75, 25, u"全セット", u"全チャンネル選択" },
-    { "Button4", 288, 568, 75, 25, u"全クリア", u"全選択チャンネルクリア" },
-    { "Button2", 16, 608, 97, 25, u"データファイル", u"ファイル読み込み" },
-    { "Button3", 288, 608, 75, 25, u"選択保存", u"選択されたチャンネルデータをファイル保存" },
-    { "Label21", 688, 16, 117, 21, u" データ換算 ", u"" },
-    { "Label9", 536, 48, 372, 13, u"構成ファイルで示される変換式に従ってデータ変換を実行します", u"" },
-    { "Label13", 536, 72, 413, 13, u"CH[**]で表されるチャンネル番号**は左のテーブルの番号を表します", u"" },
-    { "Label19", 504, 462, 371, 13, u"１行目：\"構成ファイル\"　　　２行目：メモ　　３行目以降：変換式",
+    { "titleLabel", 48, 16, 107, 21, u"Quillon", u"" },
+    { "selectionHeading", 208, 16, 157, 21, u" チャンネル選択 ", u"" },
+    { "selectionHint", 48, 48, 215, 13, u"出力チャンネルをクリックしてください", u"" },
+    { "selectionLimitHint", 48, 64, 183, 13, u"16チャンネルまで選択できます", u"" },
+    { "dataFileLabel", 8, 80, 60, 13, u"ファイル名", u"ファイル読み込み" },
+    { "channelCountCaption", 8, 568, 113, 13, u"データチャンネル数", u"" },
+    { "channelCountLabel", 136, 568, 8, 13, u"0", u"" },
+    { "selectedCountCaption", 8, 584, 104, 13, u"選択チャンネル数", u"" },
+    { "selectedCountLabel", 136, 584, 8, 13, u"0", u"" },
+    { "markAllButton", 200, 568, 75, 25, u"全セット", u"全チャンネル選択" },
+    { "clearAllButton", 288, 568, 75, 25, u"全クリア", u"全選択チャンネルクリア" },
+    { "openDataButton", 16, 608, 97, 25, u"データファイル", u"ファイル読み込み" },
+    { "saveSelectionButton", 288, 608, 75, 25, u"選択保存", u"選択されたチャンネルデータをファイル保存" },
+    { "conversionHeading", 688, 16, 117, 21, u" データ換算 ", u"" },
+    { "conversionHint", 536, 48, 372, 13, u"構成ファイルで示される変換式に従ってデータ変換を実行します",
         u"" },
-    { "Label14", 504, 478, 56, 13, u"変換書式", u"" },
-    { "Label15", 584, 478, 169, 13, u"無変換　　→T，ch(，memo)", u"" },
-    { "Label23", 584, 494, 508, 13,
+    { "channelNumberHint", 536, 72, 413, 13,
+        u"CH[**]で表されるチャンネル番号**は左のテーブルの番号を表します", u"" },
+    { "syntaxLines", 504, 462, 371, 13, u"１行目：\"構成ファイル\"　　　２行目：メモ　　３行目以降：変換式",
+        u"" },
+    { "syntaxHeading", 504, 478, 56, 13, u"変換書式", u"" },
+    { "syntaxPassThrough", 584, 478, 169, 13, u"無変換　　→T，ch(，memo)", u"" },
+    { "syntaxSignChange", 584, 494, 508, 13,
         u"符号変換　→C，ch(，memo)　　　　 ４チャンネル式変換　→N  　　　層せん断力　→S", u"" },
-    { "Label16", 584, 510, 313, 13, u"２チャンネル式変換　(sgn1*chi sgn2*chj +c) op v ", u"" },
-    { "Label24", 968, 510, 139, 13, u"２チャンネル乗除算→M", u"" },
-    { "Label17", 584, 526, 253, 13, u"→V,sgn1,chi,sgn2,chj,c,op,v,memo,unit", u"" },
-    { "Label32", 968, 526, 137, 13, u"４チャンネル加減算→Ｙ", u"" },
-    { "Label18", 602, 542, 489, 13,
+    { "syntaxTwoChannels", 584, 510, 313, 13, u"２チャンネル式変換　(sgn1*chi sgn2*chj +c) op v ", u"" },
+    { "syntaxProduct", 968, 510, 139, 13, u"２チャンネル乗除算→M", u"" },
+    { "syntaxTwoChannelFields", 584, 526, 253, 13, u"→V,sgn1,chi,sgn2,chj,c,op,v,memo,unit", u"" },
+    { "syntaxFourChannels", 968, 526, 137, 13, u"４チャンネル加減算→Ｙ", u"" },
+    { "syntaxOperands", 602, 542, 489, 13,
         u"sgn1,sgn2： + -   op：　* /    c,v,d：数値　ch=0→無指定　 ４チャンネル除算→X", u"" },
-    { "Label25", 592, 560, 320, 13, u"長方形対角線伸びから変形角　→P，ch，b，h，memo", u"" },
-    { "Label31", 936, 560, 148, 13, u"長方形対角線の伸び→D", u"" },
-    { "Label26", 592, 576, 336, 13, u"二等辺三角形斜辺伸びから変形角　→Q，ch，a ，memo", u"" },
-    { "Label27", 960, 576, 119, 13, u"→R，ch，d ，memo", u"" },
-    { "Label28", 480, 598, 74, 13, u"構成ファイル", u"" },
-    { "Label10", 576, 598, 88, 13, u"", u"" },
-    { "Label29", 480, 614, 43, 13, u"メ　　モ", u"" },
-    { "Label11", 576, 614, 23, 13, u"", u"" },
-    { "Label30", 480, 630, 74, 13, u"出力ファイル", u"" },
-    { "Label12", 576, 630, 88, 13, u"", u"" },
+    { "syntaxDiagonalAngle", 592, 560, 320, 13, u"長方形対角線伸びから変形角　→P，ch，b，h，memo", u"" },
+    { "syntaxDiagonal", 936, 560, 148, 13, u"長方形対角線の伸び→D", u"" },
+    { "syntaxTriangleAngle", 592, 576, 336, 13, u"二等辺三角形斜辺伸びから変形角　→Q，ch，a ，memo", u"" },
+    { "syntaxHypotenuseAngle", 960, 576, 119, 13, u"→R，ch，d ，memo", u"" },
+    { "configurationFileCaption", 480, 598, 74, 13, u"構成ファイル", u"" },
+    { "configurationFileLabel", 576, 598, 88, 13, u"", u"" },
+    { "configurationMemoCaption", 480, 614, 43, 13, u"メ　　モ", u"" },
+    { "configurationMemoLabel", 576, 614, 23, 13, u"", u"" },
+    { "convertedFileCaption", 480, 630, 74, 13, u"出力ファイル", u"" },
+    { "convertedFileLabel", 576, 630, 88, 13, u"", u"" },
     // Disabled at start: the hint says what to do first.
-    { "Button6", 624, 648, 97, 25, u"構成ファイル", u"データファイルを開いてください" },
-    { "Button7", 776, 648, 89, 25, u"変換保存", u"構成ファイルを読み込んでください" },
-    { "Button1", 1032, 648, 75, 25, u"終　了", u"" },
+    { "loadConfigurationButton", 624, 648, 97, 25, u"構成ファイル", u"データファイルを開いてください" },
+    { "convertButton", 776, 648, 89, 25, u"変換保存", u"構成ファイルを読み込んでください" },
+    { "quitButton", 1032, 648, 75, 25, u"終　了", u"" },
 };
 
 TEST_F(WindowTest, EveryControlStandsAtItsPlaceWithItsTextAndHint)
@@ -93,20 +95,20 @@ TEST_F(WindowTest, EveryControlStandsAtItsPlaceWithItsTextAndHint)
 
 TEST_F(WindowTest, PictureGridsAndPanelsStandAtTheirPlaces)
 {
-    EXPECT_EQ(form->Image1->geometry(), QRect(8, 8, 32, 32));
-    EXPECT_FALSE(form->Image1->pixmap().isNull());
-    EXPECT_EQ(form->Image1->toolTip(), QStringLiteral("バージョン情報"));
-    EXPECT_EQ(form->StringGrid1->geometry(), QRect(8, 96, 457, 465));
-    EXPECT_EQ(form->StringGrid2->geometry(), QRect(484, 96, 633, 360));
-    EXPECT_EQ(form->Panel1->geometry(), QRect(472, 112, 3, 529));
-    EXPECT_EQ(form->Panel2->geometry(), QRect(472, 16, 3, 65));
+    EXPECT_EQ(form->aboutPicture->geometry(), QRect(8, 8, 32, 32));
+    EXPECT_FALSE(form->aboutPicture->pixmap().isNull());
+    EXPECT_EQ(form->aboutPicture->toolTip(), QStringLiteral("バージョン情報"));
+    EXPECT_EQ(form->channelGrid->geometry(), QRect(8, 96, 457, 465));
+    EXPECT_EQ(form->formulaGrid->geometry(), QRect(484, 96, 633, 360));
+    EXPECT_EQ(form->halvesDivider->geometry(), QRect(472, 112, 3, 529));
+    EXPECT_EQ(form->headingsDivider->geometry(), QRect(472, 16, 3, 65));
     // The credit line stands at the lower right, wholly inside the client
     // area: raised from 685 by as much as its face is taller than 11 pixels.
-    EXPECT_EQ(form->Label22->x(), 928);
-    EXPECT_LE(form->Label22->y(), 685);
-    EXPECT_GE(form->Label22->y(), 673);
-    EXPECT_TRUE(QRect(QPoint(0, 0), TForm1::kClientSize).contains(form->Label22->geometry()));
-    EXPECT_FALSE(form->Label22->text().isEmpty());
+    EXPECT_EQ(form->creditLabel->x(), 928);
+    EXPECT_LE(form->creditLabel->y(), 685);
+    EXPECT_GE(form->creditLabel->y(), 673);
+    EXPECT_TRUE(QRect(QPoint(0, 0), MainWindow::kClientSize).contains(form->creditLabel->geometry()));
+    EXPECT_FALSE(form->creditLabel->text().isEmpty());
 }
 
 TEST_F(WindowTest, WindowHasItsCaptionSizeAndPlace)
@@ -121,9 +123,9 @@ TEST_F(WindowTest, WindowHasItsCaptionSizeAndPlace)
     // On a screen large enough the whole client area shows, without scrolling.
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    EXPECT_EQ(form->ClientScroll->viewport()->size(), QSize(1126, 696));
-    EXPECT_FALSE(form->ClientScroll->horizontalScrollBar()->isVisible());
-    EXPECT_FALSE(form->ClientScroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(form->clientScroll->viewport()->size(), QSize(1126, 696));
+    EXPECT_FALSE(form->clientScroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(form->clientScroll->verticalScrollBar()->isVisible());
 }
 
 TEST_F(WindowTest, GridsShowTheirHeadingsAboveEmptyRows)
@@ -135,11 +137,11 @@ TEST_F(WindowTest, GridsShowTheirHeadingsAboveEmptyRows)
         int emptyRows;
     };
     const GridCase grids[] = {
-        { form->StringGrid1,
+        { form->channelGrid,
             { QStringLiteral(" 番号"), QStringLiteral("チャンネル"), QStringLiteral("　　測　　点　　名"),
                 QStringLiteral(" 　メ　　　モ"), QStringLiteral(" 単位"), QStringLiteral("選択") },
             { 39, 66, 132, 120, 42, 29 }, 29 },
-        { form->StringGrid2,
+        { form->formulaGrid,
             { QStringLiteral(" 番号"), QStringLiteral("　名　称"), QStringLiteral(" 単位"),
                 QStringLiteral("　　変　換　式") },
             { 39, 129, 49, 391 }, 16 },
@@ -167,18 +169,19 @@ TEST_F(WindowTest, GridsShowTheirHeadingsAboveEmptyRows)
 
 TEST_F(WindowTest, StartsWithNothingLoadedAndTheLaterCommandsDisabled)
 {
-    EXPECT_EQ(form->Label2->text(), QStringLiteral("ファイル名"));
-    EXPECT_EQ(form->Label8->text(), QStringLiteral("0"));
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("0"));
-    EXPECT_TRUE(form->Label10->text().isEmpty());
-    EXPECT_TRUE(form->Label11->text().isEmpty());
-    EXPECT_TRUE(form->Label12->text().isEmpty());
-    EXPECT_FALSE(form->Button6->isEnabled());
-    EXPECT_FALSE(form->Button7->isEnabled());
-    for (QPushButton* button : { form->Button1, form->Button2, form->Button3, form->Button4, form->Button5 })
+    EXPECT_EQ(form->dataFileLabel->text(), QStringLiteral("ファイル名"));
+    EXPECT_EQ(form->channelCountLabel->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("0"));
+    EXPECT_TRUE(form->configurationFileLabel->text().isEmpty());
+    EXPECT_TRUE(form->configurationMemoLabel->text().isEmpty());
+    EXPECT_TRUE(form->convertedFileLabel->text().isEmpty());
+    EXPECT_FALSE(form->loadConfigurationButton->isEnabled());
+    EXPECT_FALSE(form->convertButton->isEnabled());
+    for (QPushButton* button : { form->quitButton, form->openDataButton, form->saveSelectionButton,
+             form->clearAllButton, form->markAllButton })
         EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(form->Channels().DataChannelCount, 0);
-    EXPECT_EQ(Cell(form->StringGrid1, 0, 0), QString());
+    EXPECT_EQ(Cell(form->channelGrid, 0, 0), QString());
 }
 
 TEST_F(WindowTest, MenuHoldsItsEntriesInOrder)
@@ -194,75 +197,83 @@ TEST_F(WindowTest, MenuHoldsItsEntriesInOrder)
     // The two conversion commands and the recent files join the entries of
     // the layout, each command with its shortcut as Qt shows it.
     EXPECT_EQ(fileEntries,
-        QStringList({ QStringLiteral("N1=開く(&O)"), QStringLiteral("=最近使ったファイル(&R)"),
-            QStringLiteral("N2=保存(&S)"), QStringLiteral("N7=構成ファイルの読込(&L)"),
-            QStringLiteral("N8=変換保存(&C)"), QStringLiteral("N10=一括変換..."),
-            QStringLiteral("N11=一括抽出..."), QStringLiteral("="), QStringLiteral("N3=終了(&Q)") }));
-    EXPECT_EQ(menus[0]->menu()->actions()[1]->menu(), form->N9);
+        QStringList({ QStringLiteral("openDataAction=開く(&O)"), QStringLiteral("=最近使ったファイル(&R)"),
+            QStringLiteral("saveSelectionAction=保存(&S)"),
+            QStringLiteral("loadConfigurationAction=構成ファイルの読込(&L)"),
+            QStringLiteral("convertAction=変換保存(&C)"),
+            QStringLiteral("seriesConversionAction=一括変換..."),
+            QStringLiteral("seriesExtractionAction=一括抽出..."), QStringLiteral("="),
+            QStringLiteral("quitAction=終了(&Q)") }));
+    EXPECT_EQ(menus[0]->menu()->actions()[1]->menu(), form->recentFilesMenu);
     const struct {
         QAction* entry;
         const char* keys;
-    } shortcuts[] = { { form->N1, "Ctrl+O" }, { form->N2, "Ctrl+S" }, { form->N7, "Ctrl+L" },
-        { form->N8, "Ctrl+Shift+S" }, { form->N3, "Ctrl+Q" }, { form->N6, "F1" }, { form->N12, "Ctrl+G" } };
+    } shortcuts[] = { { form->openDataAction, "Ctrl+O" }, { form->saveSelectionAction, "Ctrl+S" },
+        { form->loadConfigurationAction, "Ctrl+L" }, { form->convertAction, "Ctrl+Shift+S" },
+        { form->quitAction, "Ctrl+Q" }, { form->usageAction, "F1" }, { form->plotAction, "Ctrl+G" } };
     for (const auto& shortcut : shortcuts)
         EXPECT_EQ(shortcut.entry->shortcut(), QKeySequence(QString::fromLatin1(shortcut.keys)))
             << shortcut.entry->objectName().toStdString();
     QStringList viewEntries;
     for (QAction* action : menus[1]->menu()->actions())
         viewEntries << action->objectName() + u'=' + action->text();
-    EXPECT_EQ(viewEntries, QStringList { QStringLiteral("N12=グラフ(&G)") });
+    EXPECT_EQ(viewEntries, QStringList { QStringLiteral("plotAction=グラフ(&G)") });
     QStringList helpEntries;
     for (QAction* action : menus[2]->menu()->actions())
         helpEntries << action->objectName() + u'=' + action->text();
     EXPECT_EQ(helpEntries,
-        QStringList({ QStringLiteral("N6=使い方(&H)"), QStringLiteral("N5=バージョン情報(&V)") }));
+        QStringList(
+            { QStringLiteral("usageAction=使い方(&H)"), QStringLiteral("aboutAction=バージョン情報(&V)") }));
 }
 
 TEST_F(WindowTest, TabKeyVisitsTheControlsInOrder)
 {
     QStringList order;
-    QWidget* widget = form->Button1;
+    QWidget* widget = form->quitButton;
     do {
         if (widget->focusPolicy() & Qt::TabFocus)
             order << widget->objectName();
         widget = widget->nextInFocusChain();
-    } while (widget != form->Button1 && order.size() < 20);
+    } while (widget != form->quitButton && order.size() < 20);
     EXPECT_EQ(order,
-        QStringList({ QStringLiteral("Button1"), QStringLiteral("Button2"), QStringLiteral("StringGrid1"),
-            QStringLiteral("Button3"), QStringLiteral("Button4"), QStringLiteral("Button5"),
-            QStringLiteral("Button6"), QStringLiteral("Button7"), QStringLiteral("StringGrid2") }));
+        QStringList(
+            { QStringLiteral("quitButton"), QStringLiteral("openDataButton"), QStringLiteral("channelGrid"),
+                QStringLiteral("saveSelectionButton"), QStringLiteral("clearAllButton"),
+                QStringLiteral("markAllButton"), QStringLiteral("loadConfigurationButton"),
+                QStringLiteral("convertButton"), QStringLiteral("formulaGrid") }));
 }
 
 TEST_F(WindowTest, TextsUseTheWindowsFontAndColours)
 {
-    const QFont font = form->Label6->font();
+    const QFont font = form->selectionHint->font();
     EXPECT_EQ(font.family(), QStringLiteral("ＭＳ Ｐゴシック"));
     EXPECT_EQ(font.pixelSize(), 13);
     EXPECT_TRUE(font.bold());
     // Drawn with the installed proportional gothic, not a fixed-width face.
     EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("IPAPGothic"));
-    EXPECT_EQ(form->Label6->palette().color(QPalette::WindowText), QColor(0, 128, 128));
+    EXPECT_EQ(form->selectionHint->palette().color(QPalette::WindowText), QColor(0, 128, 128));
     EXPECT_EQ(form->centralWidget()->palette().color(QPalette::Window), QColor(200, 255, 255));
-    for (QLabel* label : { static_cast<QLabel*>(form->Label2), form->Label10, form->Label11, form->Label12 })
+    for (QLabel* label : { static_cast<QLabel*>(form->dataFileLabel), form->configurationFileLabel,
+             form->configurationMemoLabel, form->convertedFileLabel })
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-    for (QLabel* label : { form->Label20, form->Label21 }) {
+    for (QLabel* label : { form->selectionHeading, form->conversionHeading }) {
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(192, 192, 192));
         EXPECT_EQ(label->palette().color(QPalette::Window), QColor(0, 128, 128));
         EXPECT_EQ(label->font().pixelSize(), 21);
     }
-    EXPECT_EQ(form->Label22->font().pixelSize(), 11);
-    EXPECT_FALSE(form->Label22->font().bold());
+    EXPECT_EQ(form->creditLabel->font().pixelSize(), 11);
+    EXPECT_FALSE(form->creditLabel->font().bold());
 }
 
 TEST_F(WindowTest, QuitClosesTheWindowFromButtonAndMenu)
 {
-    for (QAction* quit : { static_cast<QAction*>(nullptr), form->N3 }) {
+    for (QAction* quit : { static_cast<QAction*>(nullptr), form->quitAction }) {
         form->show();
         ASSERT_TRUE(form->isVisible());
         if (quit)
             quit->trigger();
         else
-            form->Button1->click();
+            form->quitButton->click();
         EXPECT_FALSE(form->isVisible());
     }
 }

@@ -73,8 +73,8 @@ std::vector<float> Values(std::span<const float> span)
 
 class PlotWindowTest : public WindowTest {
 protected:
-    PlotWindow& Plot() { return *form->PlotForm; }
-    PlotView& View() { return *form->PlotForm->View; }
+    PlotWindow& Plot() { return *form->plotWindow; }
+    PlotView& View() { return *form->plotWindow->view; }
     const quillon::plot::PlotPicture& Picture() { return View().Picture(); }
 
     std::filesystem::path Write(const char* name, const std::string& bytes)
@@ -105,8 +105,8 @@ protected:
     // Checks or unchecks the list entry of a series ("2: ..." or "F1: ...").
     void Check(const QString& prefix, bool checked = true)
     {
-        for (int i = 0; i < Plot().SeriesList->count(); ++i) {
-            QListWidgetItem* item = Plot().SeriesList->item(i);
+        for (int i = 0; i < Plot().seriesList->count(); ++i) {
+            QListWidgetItem* item = Plot().seriesList->item(i);
             if (item->text().startsWith(prefix + u':')) {
                 item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
                 return;
@@ -118,23 +118,23 @@ protected:
     QStringList Listed() const
     {
         QStringList texts;
-        for (int i = 0; i < form->PlotForm->SeriesList->count(); ++i)
-            texts << form->PlotForm->SeriesList->item(i)->text();
+        for (int i = 0; i < form->plotWindow->seriesList->count(); ++i)
+            texts << form->plotWindow->seriesList->item(i)->text();
         return texts;
     }
 
     QStringList CheckedTexts() const
     {
         QStringList texts;
-        for (int i = 0; i < form->PlotForm->SeriesList->count(); ++i)
-            if (form->PlotForm->SeriesList->item(i)->checkState() == Qt::Checked)
-                texts << form->PlotForm->SeriesList->item(i)->text();
+        for (int i = 0; i < form->plotWindow->seriesList->count(); ++i)
+            if (form->plotWindow->seriesList->item(i)->checkState() == Qt::Checked)
+                texts << form->plotWindow->seriesList->item(i)->text();
         return texts;
     }
 
     void ChooseX(const QString& prefix)
     {
-        QComboBox& combo = *Plot().XCombo;
+        QComboBox& combo = *Plot().xCombo;
         for (int i = 0; i < combo.count(); ++i) {
             if (combo.itemText(i).startsWith(prefix)) {
                 combo.setCurrentIndex(i);
@@ -147,8 +147,8 @@ protected:
     // The plot window shown from the menu, its first read done.
     void ShowPlot()
     {
-        form->N12Click();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->PlotForm));
+        form->OnShowPlot();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->plotWindow));
         WaitForReads();
     }
 
@@ -174,18 +174,18 @@ TEST_F(PlotWindowTest, TheViewMenuOpensOneWindowWithTheMarkedChannelsCheckedAndK
     // 表示 stands between ファイル and ヘルプ, with グラフ on Ctrl+G.
     const QList<QAction*> menus = form->menuBar()->actions();
     ASSERT_EQ(menus.size(), 3);
-    EXPECT_EQ(menus[0]->menu(), form->File1);
-    EXPECT_EQ(menus[1]->menu(), form->View1);
-    EXPECT_EQ(menus[2]->menu(), form->N4);
-    EXPECT_EQ(form->View1->title(), QStringLiteral("表示(&V)"));
-    EXPECT_EQ(form->N12->text(), QStringLiteral("グラフ(&G)"));
-    EXPECT_EQ(form->N12->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    EXPECT_EQ(menus[0]->menu(), form->fileMenu);
+    EXPECT_EQ(menus[1]->menu(), form->viewMenu);
+    EXPECT_EQ(menus[2]->menu(), form->helpMenu);
+    EXPECT_EQ(form->viewMenu->title(), QStringLiteral("表示(&V)"));
+    EXPECT_EQ(form->plotAction->text(), QStringLiteral("グラフ(&G)"));
+    EXPECT_EQ(form->plotAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
 
     OpenData(Write("test.csv", data.Bytes()));
-    form->StringGrid1->setCurrentCell(1, 0);
-    form->StringGrid1Click();
+    form->channelGrid->setCurrentCell(1, 0);
+    form->OnChannelGridClick();
     ShowPlot();
-    PlotWindow* window = form->PlotForm;
+    PlotWindow* window = form->plotWindow;
     EXPECT_EQ(window->windowTitle(), QStringLiteral("グラフ"));
     EXPECT_EQ(Listed(),
         (QStringList { QStringLiteral("1: 経過時間 [s]"), QStringLiteral("2: 載荷点荷重 [kN]"),
@@ -202,8 +202,8 @@ TEST_F(PlotWindowTest, TheViewMenuOpensOneWindowWithTheMarkedChannelsCheckedAndK
     WaitForReads();
     window->close();
     EXPECT_FALSE(window->isVisible());
-    form->N12Click();
-    EXPECT_EQ(form->PlotForm, window);
+    form->OnShowPlot();
+    EXPECT_EQ(form->plotWindow, window);
     EXPECT_TRUE(window->isVisible());
     WaitForReads();
     EXPECT_EQ(CheckedTexts().size(), 2);
@@ -215,7 +215,7 @@ TEST_F(PlotWindowTest, TheValuesDrawnAreTheValuesReadAndTheReadoutNamesThem)
     OpenData(Write("test.csv", data.Bytes()));
     ShowPlot();
     EXPECT_TRUE(Picture().curves.empty());
-    EXPECT_EQ(Plot().ReadoutLabel->text(), QStringLiteral("表示する系列をチェックしてください"));
+    EXPECT_EQ(Plot().readoutLabel->text(), QStringLiteral("表示する系列をチェックしてください"));
     Check(QStringLiteral("2"));
     Check(QStringLiteral("3"));
     WaitForReads();
@@ -251,11 +251,11 @@ TEST_F(PlotWindowTest, ModesSwitchWithoutReadingAgainAndXYDrawsOnlyTheChosenRows
     WaitForReads();
 
     QSignalSpy reads(&Plot(), &PlotWindow::ReadFinished);
-    Plot().XYMode->setChecked(true);
+    Plot().xyModeButton->setChecked(true);
     // X-Y starts against the first series not drawn, the time here; the
     // user picks the displacement, which is read once.
-    EXPECT_TRUE(Plot().XCombo->currentText().startsWith(QStringLiteral("1:")));
-    EXPECT_EQ(Plot().XCombo->findText(QStringLiteral("行番号")), -1);
+    EXPECT_TRUE(Plot().xCombo->currentText().startsWith(QStringLiteral("1:")));
+    EXPECT_EQ(Plot().xCombo->findText(QStringLiteral("行番号")), -1);
     ChooseX(QStringLiteral("3:"));
     WaitForReads();
     EXPECT_EQ(Picture().mode, PlotMode::XY);
@@ -266,26 +266,26 @@ TEST_F(PlotWindowTest, ModesSwitchWithoutReadingAgainAndXYDrawsOnlyTheChosenRows
     const int readsAfterX = static_cast<int>(reads.count());
 
     // Back and forth: no read, the time plot against the row number again.
-    Plot().TimeMode->setChecked(true);
+    Plot().timeModeButton->setChecked(true);
     EXPECT_FALSE(Plot().Reading());
     EXPECT_EQ(Picture().mode, PlotMode::TimeSeries);
     EXPECT_TRUE(Picture().x.empty());
-    EXPECT_EQ(Plot().XCombo->currentText(), QStringLiteral("行番号"));
-    Plot().XYMode->setChecked(true);
+    EXPECT_EQ(Plot().xCombo->currentText(), QStringLiteral("行番号"));
+    Plot().xyModeButton->setChecked(true);
     EXPECT_FALSE(Plot().Reading());
-    EXPECT_TRUE(Plot().XCombo->currentText().startsWith(QStringLiteral("3:")));
+    EXPECT_TRUE(Plot().xCombo->currentText().startsWith(QStringLiteral("3:")));
     EXPECT_EQ(reads.count(), readsAfterX);
 
     // One cycle: rows 41 to 80 only; the equal aspect option reaches the picture.
-    EXPECT_EQ(Plot().FirstRowBox->value(), 1);
-    EXPECT_EQ(Plot().LastRowBox->value(), 200);
-    Plot().FirstRowBox->setValue(41);
-    Plot().LastRowBox->setValue(80);
+    EXPECT_EQ(Plot().firstRowBox->value(), 1);
+    EXPECT_EQ(Plot().lastRowBox->value(), 200);
+    Plot().firstRowBox->setValue(41);
+    Plot().lastRowBox->setValue(80);
     EXPECT_EQ(Picture().firstRow, 40u);
     EXPECT_EQ(Picture().endRow, 80u);
-    Plot().EqualAspectBox->setChecked(true);
+    Plot().equalAspectBox->setChecked(true);
     EXPECT_TRUE(Picture().equalAspect);
-    Plot().AllRowsButton->click();
+    Plot().allRowsButton->click();
     EXPECT_EQ(Picture().firstRow, 0u);
     EXPECT_EQ(Picture().endRow, 200u);
 }
@@ -296,28 +296,28 @@ TEST_F(PlotWindowTest, ZoomingTheTimePlotSetsTheRowsOfTheXYPlot)
     ShowPlot();
     Check(QStringLiteral("2"));
     WaitForReads();
-    EXPECT_FALSE(Plot().RangeFromTimeButton->isEnabled());
+    EXPECT_FALSE(Plot().rangeFromTimeButton->isEnabled());
     View().SetView(DataRect { 40.5, 80.2, -10, 40 });
 
-    Plot().XYMode->setChecked(true);
+    Plot().xyModeButton->setChecked(true);
     ChooseX(QStringLiteral("3:"));
     WaitForReads();
-    ASSERT_TRUE(Plot().RangeFromTimeButton->isEnabled());
-    Plot().RangeFromTimeButton->click();
-    EXPECT_EQ(Plot().FirstRowBox->value(), 41);
-    EXPECT_EQ(Plot().LastRowBox->value(), 80);
+    ASSERT_TRUE(Plot().rangeFromTimeButton->isEnabled());
+    Plot().rangeFromTimeButton->click();
+    EXPECT_EQ(Plot().firstRowBox->value(), 41);
+    EXPECT_EQ(Plot().lastRowBox->value(), 80);
     EXPECT_EQ(Picture().firstRow, 40u);
     EXPECT_EQ(Picture().endRow, 80u);
 
     // Against elapsed time, the rows whose time the zoomed plot shows.
-    Plot().TimeMode->setChecked(true);
+    Plot().timeModeButton->setChecked(true);
     ChooseX(QStringLiteral("1:"));
     WaitForReads();
     View().SetView(DataRect { 10.0, 19.9, -10, 40 });
-    Plot().XYMode->setChecked(true);
-    Plot().RangeFromTimeButton->click();
-    EXPECT_EQ(Plot().FirstRowBox->value(), 21); // time 10.0
-    EXPECT_EQ(Plot().LastRowBox->value(), 40); // time 19.5
+    Plot().xyModeButton->setChecked(true);
+    Plot().rangeFromTimeButton->click();
+    EXPECT_EQ(Plot().firstRowBox->value(), 21); // time 10.0
+    EXPECT_EQ(Plot().lastRowBox->value(), 40); // time 19.5
 }
 
 TEST_F(PlotWindowTest, TheMouseZoomsPansAndResets)
@@ -415,21 +415,21 @@ TEST_F(PlotWindowTest, ThePictureIsSavedAsPngAndSvgAtTheChosenSizeAndCopied)
     // Size left at "表示と同じ": the plot's size on the screen.
     EXPECT_EQ(Plot().PictureSize(), View().size());
     seam.saveAnswers.push_back(Q(dir / "view.png"));
-    Plot().SaveButtonClick();
+    Plot().OnSavePicture();
     EXPECT_TRUE(seam.warnings.empty());
     EXPECT_EQ(seam.saveRequests.back().filter, QStringLiteral("PNG画像(*.png);;SVG画像(*.svg)"));
     EXPECT_EQ(QImage(Q(dir / "view.png")).size(), View().size());
 
-    Plot().WidthBox->setValue(640);
-    Plot().HeightBox->setValue(480);
+    Plot().widthBox->setValue(640);
+    Plot().heightBox->setValue(480);
     seam.saveAnswers.push_back(Q(dir / "loops.PNG"));
-    Plot().SaveButtonClick();
+    Plot().OnSavePicture();
     const QImage saved(Q(dir / "loops.PNG"));
     EXPECT_EQ(saved.size(), QSize(640, 480));
     EXPECT_EQ(saved, quillon::plot::RenderImage(Picture(), QSize(640, 480)).convertToFormat(saved.format()));
 
     seam.saveAnswers.push_back(Q(dir / "loops.svg"));
-    Plot().SaveButtonClick();
+    Plot().OnSavePicture();
     const std::string svg = ReadFileBytes(dir / "loops.svg");
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("640"), std::string::npos);
@@ -439,19 +439,19 @@ TEST_F(PlotWindowTest, ThePictureIsSavedAsPngAndSvgAtTheChosenSizeAndCopied)
     WriteFileBytes(dir / "report.png", "keep");
     seam.saveAnswers.push_back(Q(dir / "report"));
     seam.questionAnswers.push_back(false);
-    Plot().SaveButtonClick();
+    Plot().OnSavePicture();
     ASSERT_EQ(seam.questions.size(), 1u);
     EXPECT_EQ(seam.questions[0].text, QStringLiteral("report.png は既に存在します。\n置き換えますか？"));
     EXPECT_EQ(ReadFileBytes(dir / "report.png"), "keep");
     seam.saveAnswers.push_back(Q(dir / "report"));
     seam.questionAnswers.push_back(true);
-    Plot().SaveButtonClick();
+    Plot().OnSavePicture();
     EXPECT_EQ(QImage(Q(dir / "report.png")).size(), QSize(640, 480));
     EXPECT_FALSE(std::filesystem::exists(dir / "report"));
     EXPECT_TRUE(seam.warnings.empty());
 
     // Copied: the same picture on the clipboard.
-    Plot().CopyButtonClick();
+    Plot().OnCopyPicture();
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(640, 480));
 }
 
@@ -466,21 +466,21 @@ TEST_F(PlotWindowTest, ASaveThatCannotBeWrittenSaysSoAndNeverReplacesTheDataFile
     WaitForReads();
 
     seam.saveAnswers.push_back(Q(source));
-    Plot().SaveButtonClick();
+    Plot().OnSavePicture();
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SourceOverwrite()) });
     EXPECT_EQ(ReadFileBytes(source), data.Bytes());
 
     seam.ClearRecords();
     const std::filesystem::path missing = dir / "no-such-folder" / "plot.png";
     seam.saveAnswers.push_back(Q(missing));
-    Plot().SaveButtonClick();
+    Plot().OnSavePicture();
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::OutputWriteFailed(missing)) });
     EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
 
     // Nothing drawn: nothing to save or copy.
     Check(QStringLiteral("2"), false);
-    EXPECT_FALSE(Plot().SaveButton->isEnabled());
-    EXPECT_FALSE(Plot().CopyButton->isEnabled());
+    EXPECT_FALSE(Plot().saveButton->isEnabled());
+    EXPECT_FALSE(Plot().copyButton->isEnabled());
 }
 
 TEST_F(PlotWindowTest, AnotherDataFileOrConfigurationReplacesWhatIsListedAndDrawn)
@@ -512,7 +512,7 @@ TEST_F(PlotWindowTest, AnotherDataFileOrConfigurationReplacesWhatIsListedAndDraw
     EXPECT_EQ(Values(Picture().curves[0].y), second.load);
     EXPECT_EQ(Picture().curves[1].y.size(), 120u);
     EXPECT_EQ(Picture().curves[1].y[0], -second.load[0]);
-    EXPECT_EQ(Plot().LastRowBox->value(), 120);
+    EXPECT_EQ(Plot().lastRowBox->value(), 120);
 
     // Another configuration: its rows replace the old ones; a chosen row it
     // lacks is no longer drawn, the channels are not read again.
@@ -544,32 +544,32 @@ TEST_F(PlotWindowTest, AReadIsCancelledByItsButtonByClosingTheWindowAndByAnother
     const std::filesystem::path big = Write("large.csv", large.Bytes());
     const std::filesystem::path small = Write("small.csv", data.Bytes());
     OpenData(big);
-    form->StringGrid1->setCurrentCell(1, 0);
-    form->StringGrid1Click();
+    form->channelGrid->setCurrentCell(1, 0);
+    form->OnChannelGridClick();
 
     struct Case {
         const char* name;
         std::function<void()> cancel;
     };
     const Case cases[] = {
-        { "cancel button", [this] { Plot().CancelButton->click(); } },
+        { "cancel button", [this] { Plot().cancelButton->click(); } },
         { "window closed", [this] { Plot().close(); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form->N12Click();
+        form->OnShowPlot();
         ASSERT_TRUE(Plot().Reading());
-        EXPECT_TRUE(Plot().CancelButton->isVisible());
+        EXPECT_TRUE(Plot().cancelButton->isVisible());
         c.cancel();
         WaitForReads();
         EXPECT_TRUE(Picture().curves.empty());
-        EXPECT_FALSE(Plot().CancelButton->isVisibleTo(&Plot()));
+        EXPECT_FALSE(Plot().cancelButton->isVisibleTo(&Plot()));
     }
-    EXPECT_EQ(Plot().ReadoutLabel->text(), QStringLiteral("読み込みを取り消しました"));
+    EXPECT_EQ(Plot().readoutLabel->text(), QStringLiteral("読み込みを取り消しました"));
 
     // Another file opened while the large one is read: the plot shows the
     // new file's values, never the old one's.
-    form->N12Click();
+    form->OnShowPlot();
     ASSERT_TRUE(Plot().Reading());
     OpenData(small);
     WaitForReads();

@@ -18,8 +18,8 @@ protected:
     void MarkTwoAndFour()
     {
         for (int row : { 1, 3 }) {
-            form->StringGrid1->setCurrentCell(row, 0);
-            form->StringGrid1Click();
+            form->channelGrid->setCurrentCell(row, 0);
+            form->OnChannelGridClick();
         }
     }
 
@@ -39,7 +39,7 @@ TEST_F(SaveSelectionTest, SavesTheMarkedColumnsOfEveryLine)
     MarkTwoAndFour();
     const std::filesystem::path output = dir / "selected.csv";
     seam.saveAnswers.push_back(Q(output));
-    form->Button3->click();
+    form->saveSelectionButton->click();
 
     ASSERT_EQ(seam.saveRequests.size(), 1u);
     EXPECT_EQ(seam.saveRequests[0].filter, QStringLiteral("CSVファイル(*.csv);;すべて(*.*)"));
@@ -47,9 +47,9 @@ TEST_F(SaveSelectionTest, SavesTheMarkedColumnsOfEveryLine)
     EXPECT_TRUE(seam.warnings.empty());
     EXPECT_EQ(ReadFileBytes(output), ExpectedOutput());
     // The export changes no state of the window.
-    EXPECT_EQ(form->Label4->text(), QStringLiteral("2"));
-    EXPECT_EQ(Cell(form->StringGrid1, 1, 5), QStringLiteral("●"));
-    EXPECT_EQ(form->Label2->text(), Q(source));
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("2"));
+    EXPECT_EQ(Cell(form->channelGrid, 1, 5), QStringLiteral("●"));
+    EXPECT_EQ(form->dataFileLabel->text(), Q(source));
     EXPECT_EQ(ReadFileBytes(source), sourceBytes);
 }
 
@@ -57,16 +57,16 @@ TEST_F(SaveSelectionTest, MenuSaveRunsTheSameCommand)
 {
     MarkTwoAndFour();
     seam.saveAnswers.push_back(Q(dir / "menu.csv"));
-    form->N2->trigger();
+    form->saveSelectionAction->trigger();
     EXPECT_EQ(ReadFileBytes(dir / "menu.csv"), ExpectedOutput());
 }
 
 TEST_F(SaveSelectionTest, RefusesNoSelectionAndMoreThanSixteenBeforeTheDialog)
 {
     const std::filesystem::path twenty = OpenCopy("twenty-channels.csv");
-    form->Button3Click();
-    form->Button5Click();
-    form->Button3Click();
+    form->OnSaveSelection();
+    form->OnMarkAll();
+    form->OnSaveSelection();
     EXPECT_EQ(Warnings(),
         (std::vector<std::string> {
             Expected(messages::NoChannelSelected()), Expected(messages::TooManyChannels()) }));
@@ -77,12 +77,12 @@ TEST_F(SaveSelectionTest, RefusesNoSelectionAndMoreThanSixteenBeforeTheDialog)
 
     // Exactly sixteen pass.
     for (int row : { 0, 1, 2, 3 }) {
-        form->StringGrid1->setCurrentCell(row, 0);
-        form->StringGrid1Click();
+        form->channelGrid->setCurrentCell(row, 0);
+        form->OnChannelGridClick();
     }
-    ASSERT_EQ(form->Label4->text(), QStringLiteral("16"));
+    ASSERT_EQ(form->selectedCountLabel->text(), QStringLiteral("16"));
     seam.saveAnswers.push_back(Q(dir / "sixteen.csv"));
-    form->Button3Click();
+    form->OnSaveSelection();
     EXPECT_EQ(seam.warnings.size(), 2u);
     std::string labels;
     for (int number = 5; number <= 20; ++number) {
@@ -99,7 +99,7 @@ TEST_F(SaveSelectionTest, CancelledDialogWritesNothing)
 {
     MarkTwoAndFour();
     seam.saveAnswers.push_back(QString());
-    form->Button3Click();
+    form->OnSaveSelection();
     EXPECT_TRUE(seam.warnings.empty());
     EXPECT_EQ(dir.Entries(), std::vector<std::string> { "load-test.csv" });
 }
@@ -113,7 +113,7 @@ TEST_F(SaveSelectionTest, NameWithoutExtensionGetsCsvAndOtherExtensionsStay)
     } cases[] = { { "out", "out.csv" }, { "out.txt", "out.txt" }, { "out.", "out." } };
     for (const auto& name : cases) {
         seam.saveAnswers.push_back(Q(dir / name.typed));
-        form->Button3Click();
+        form->OnSaveSelection();
         EXPECT_EQ(ReadFileBytes(dir / name.written), ExpectedOutput()) << name.typed;
     }
     EXPECT_TRUE(seam.warnings.empty());
@@ -128,7 +128,7 @@ TEST_F(SaveSelectionTest, AppendedCsvAsksBeforeReplacingAnExistingFile)
 
     seam.saveAnswers.push_back(Q(dir / "result"));
     seam.questionAnswers.push_back(false);
-    form->Button3Click();
+    form->OnSaveSelection();
     ASSERT_EQ(seam.questions.size(), 1u);
     EXPECT_EQ(seam.questions[0].title, QStringLiteral("保存の確認"));
     EXPECT_EQ(seam.questions[0].text, QStringLiteral("result.csv は既に存在します。\n置き換えますか？"));
@@ -136,7 +136,7 @@ TEST_F(SaveSelectionTest, AppendedCsvAsksBeforeReplacingAnExistingFile)
 
     seam.saveAnswers.push_back(Q(dir / "result"));
     seam.questionAnswers.push_back(true);
-    form->Button3Click();
+    form->OnSaveSelection();
     EXPECT_EQ(seam.questions.size(), 2u);
     EXPECT_EQ(ReadFileBytes(dir / "result.csv"), ExpectedOutput());
     EXPECT_TRUE(seam.warnings.empty());
@@ -152,7 +152,7 @@ TEST_F(SaveSelectionTest, RefusesTheSourceFileItself)
     for (const auto& chosen : { sameByText, otherCase, withoutExtension, throughDotDot }) {
         seam.ClearRecords();
         seam.saveAnswers.push_back(Q(chosen));
-        form->Button3Click();
+        form->OnSaveSelection();
         EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SourceOverwrite()) }) << chosen;
         EXPECT_TRUE(seam.questions.empty()) << chosen;
     }
@@ -166,7 +166,7 @@ TEST_F(SaveSelectionTest, SourceGoneSinceItWasOpenedIsReportedAndNothingIsCreate
     MarkTwoAndFour();
     std::filesystem::remove(source);
     seam.saveAnswers.push_back(Q(dir / "out.csv"));
-    form->Button3Click();
+    form->OnSaveSelection();
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SourceReadFailed(source)) });
     EXPECT_TRUE(dir.Entries().empty());
 }

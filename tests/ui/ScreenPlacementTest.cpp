@@ -54,18 +54,18 @@ TEST_F(WindowTest, OnASmallScreenTheWindowFitsAndTheClientAreaScrolls)
 
     auto* client = form->findChild<QWidget*>(QStringLiteral("ClientArea"));
     ASSERT_NE(client, nullptr);
-    EXPECT_EQ(client->size(), TForm1::kClientSize);
-    QScrollBar* bar = form->ClientScroll->verticalScrollBar();
+    EXPECT_EQ(client->size(), MainWindow::kClientSize);
+    QScrollBar* bar = form->clientScroll->verticalScrollBar();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_GT(bar->maximum(), 0);
     // The screen is wide enough for the window and its vertical scroll bar.
-    EXPECT_FALSE(form->ClientScroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(form->clientScroll->horizontalScrollBar()->isVisible());
     // The bottom row and the credit line come into view when the area is
     // scrolled down.
     bar->setValue(bar->maximum());
-    const QRect shown(-client->pos(), form->ClientScroll->viewport()->size());
-    EXPECT_TRUE(shown.contains(form->Button1->geometry()));
-    EXPECT_TRUE(shown.contains(form->Label22->geometry()));
+    const QRect shown(-client->pos(), form->clientScroll->viewport()->size());
+    EXPECT_TRUE(shown.contains(form->quitButton->geometry()));
+    EXPECT_TRUE(shown.contains(form->creditLabel->geometry()));
 }
 
 } // namespace

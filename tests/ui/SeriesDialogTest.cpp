@@ -33,13 +33,13 @@ protected:
         loaded = OpenCopy("load-test.csv");
     }
 
-    // The dialog of N10Click (conversion) or N11Click (extraction).
+    // The dialog of the series conversion or series extraction command.
     SeriesDialog& Open(bool conversion)
     {
         if (conversion)
-            form->N10Click();
+            form->OnSeriesConversion();
         else
-            form->N11Click();
+            form->OnSeriesExtraction();
         SeriesDialog* dialog = form->SeriesWindow();
         if (!dialog)
             throw std::runtime_error("no batch dialog");
@@ -59,22 +59,22 @@ protected:
         for (const fs::path& file : files)
             names << Q(file);
         seam.openManyAnswers.push_back(names);
-        dialog.AddButtonClick();
+        dialog.OnAddFiles();
     }
 
     // Starts the series and waits for its end; false when it never ended.
     bool Run(SeriesDialog& dialog)
     {
         QSignalSpy ended(&dialog, &SeriesDialog::SeriesEnded);
-        dialog.StartButtonClick();
+        dialog.OnStart();
         return dialog.IsRunning() && ended.wait(30000);
     }
 
     static QStringList States(const SeriesDialog& dialog)
     {
         QStringList states;
-        for (int row = 0; row < dialog.FileList->rowCount(); ++row)
-            states << Cell(dialog.FileList, row, SeriesDialog::kStateColumn);
+        for (int row = 0; row < dialog.fileList->rowCount(); ++row)
+            states << Cell(dialog.fileList, row, SeriesDialog::kStateColumn);
         return states;
     }
 
@@ -133,10 +133,10 @@ TEST_F(SeriesDialogTest, ConversionGoesOnPastRefusedFilesAndWritesWhatTheSingleC
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&dialog, &drop);
-    ASSERT_EQ(dialog.FileList->rowCount(), 4);
-    dialog.FolderEdit->setText(Q(out()));
-    EXPECT_EQ(Cell(dialog.FileList, 0, SeriesDialog::kOutputColumn), QStringLiteral("load-test_conv.csv"));
-    EXPECT_EQ(dialog.PreviewLabel->text(),
+    ASSERT_EQ(dialog.fileList->rowCount(), 4);
+    dialog.folderEdit->setText(Q(out()));
+    EXPECT_EQ(Cell(dialog.fileList, 0, SeriesDialog::kOutputColumn), QStringLiteral("load-test_conv.csv"));
+    EXPECT_EQ(dialog.previewLabel->text(),
         QStringLiteral("出力: load-test_conv.csv, narrow_conv.csv, empty_conv.csv, …"));
 
     ASSERT_TRUE(Run(dialog));
@@ -146,7 +146,7 @@ TEST_F(SeriesDialogTest, ConversionGoesOnPastRefusedFilesAndWritesWhatTheSingleC
             QString::fromStdString("エラー: " + OneLine(messages::ChannelError())),
             QString::fromStdString("エラー: " + OneLine(messages::DataFileEmpty(empty))),
             QStringLiteral("完了") }));
-    EXPECT_EQ(dialog.ProgressBar->value(), dialog.ProgressBar->maximum());
+    EXPECT_EQ(dialog.progressBar->value(), dialog.progressBar->maximum());
     EXPECT_EQ(quillon::test::FolderEntries(out()),
         (std::vector<std::string> { "load-test_conv.csv", "twenty-channels_conv.csv" }));
     std::size_t twentyLines = 0;
@@ -175,10 +175,10 @@ TEST_F(SeriesDialogTest, ConversionGoesOnPastRefusedFilesAndWritesWhatTheSingleC
         + ShownPath(Q(twenty)) + QStringLiteral("\t完了\t\t") + QString::number(twentyLines)
         + QStringLiteral("\r\n");
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(Cell(dialog.FileList, 0, SeriesDialog::kLinesColumn), QStringLiteral("7"));
+    EXPECT_EQ(Cell(dialog.fileList, 0, SeriesDialog::kLinesColumn), QStringLiteral("7"));
 
     seam.saveAnswers.push_back(Q(dir / "log.txt"));
-    dialog.SaveLogButtonClick();
+    dialog.OnSaveLog();
     EXPECT_EQ(ReadFileBytes(dir / "log.txt"), "\xEF\xBB\xBF" + log.toStdString());
 
     // A second run over the same outputs asks before replacing them; no
@@ -186,7 +186,7 @@ TEST_F(SeriesDialogTest, ConversionGoesOnPastRefusedFilesAndWritesWhatTheSingleC
     const std::string before = ReadFileBytes(out() / "load-test_conv.csv");
     WriteFileBytes(out() / "load-test_conv.csv", "earlier");
     seam.questionAnswers.push_back(false);
-    dialog.StartButtonClick();
+    dialog.OnStart();
     EXPECT_FALSE(dialog.IsRunning());
     ASSERT_EQ(seam.questions.size(), 1u);
     EXPECT_EQ(ReadFileBytes(out() / "load-test_conv.csv"), "earlier");
@@ -197,18 +197,18 @@ TEST_F(SeriesDialogTest, ConversionGoesOnPastRefusedFilesAndWritesWhatTheSingleC
 
 TEST_F(SeriesDialogTest, ExtractionTakesTheMarkedChannelNumbersFromEachFile)
 {
-    form->StringGrid1->setCurrentCell(1, 0);
-    form->StringGrid1Click();
-    form->StringGrid1->setCurrentCell(3, 0);
-    form->StringGrid1Click();
+    form->channelGrid->setCurrentCell(1, 0);
+    form->OnChannelGridClick();
+    form->channelGrid->setCurrentCell(3, 0);
+    form->OnChannelGridClick();
     ASSERT_EQ(form->Selection().SelectedCount(), 2);
     const fs::path three = MakeData("three.csv", 3, 4); // lacks channel 4
     const fs::path twenty = Copy("twenty-channels.csv");
     SeriesDialog& dialog = Open(false);
     Add(dialog, { loaded, three, twenty });
-    dialog.FolderEdit->setText(Q(out()));
-    dialog.PatternEdit->setText(QStringLiteral("{n}-{stem}"));
-    EXPECT_EQ(dialog.PreviewLabel->text(),
+    dialog.folderEdit->setText(Q(out()));
+    dialog.patternEdit->setText(QStringLiteral("{n}-{stem}"));
+    EXPECT_EQ(dialog.previewLabel->text(),
         QStringLiteral("出力: 1-load-test.csv, 2-three.csv, 3-twenty-channels.csv"));
     ASSERT_TRUE(Run(dialog));
     EXPECT_EQ(States(dialog),
@@ -231,10 +231,10 @@ TEST_F(SeriesDialogTest, ExtractionTakesTheMarkedChannelNumbersFromEachFile)
 
 TEST_F(SeriesDialogTest, ExtractionWithoutMarksIsRefusedBeforeTheDialog)
 {
-    form->N11Click();
+    form->OnSeriesExtraction();
     EXPECT_EQ(form->SeriesWindow(), nullptr);
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::NoChannelSelected()) });
-    EXPECT_FALSE(form->N10->isEnabled()); // no configuration loaded yet
+    EXPECT_FALSE(form->seriesConversionAction->isEnabled()); // no configuration loaded yet
 }
 
 // What refuses a series before its first file: shown while the user types
@@ -256,11 +256,11 @@ TEST_P(SeriesRefusal, IsShownAndNothingStarts)
     SeriesDialog& dialog = Open(true);
     Add(dialog, { loaded, other });
     const fs::path folder = GetParam().intoSourceFolder ? dir.path() : out();
-    dialog.FolderEdit->setText(Q(folder));
-    dialog.PatternEdit->setText(QString::fromUtf8(GetParam().pattern));
+    dialog.folderEdit->setText(Q(folder));
+    dialog.patternEdit->setText(QString::fromUtf8(GetParam().pattern));
     const Message message = GetParam().message(loaded, other, folder);
-    EXPECT_EQ(dialog.PreviewLabel->text(), QString::fromStdString(message.text).replace(u'\n', u' '));
-    dialog.StartButtonClick();
+    EXPECT_EQ(dialog.previewLabel->text(), QString::fromStdString(message.text).replace(u'\n', u' '));
+    dialog.OnStart();
     EXPECT_FALSE(dialog.IsRunning());
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(message) });
     EXPECT_EQ(States(dialog), (QStringList { QStringLiteral("待機"), QStringLiteral("待機") }));
@@ -289,10 +289,10 @@ TEST_F(SeriesDialogTest, NoFilesOrNoFolderIsRefused)
 {
     LoadFixtureConfiguration();
     SeriesDialog& dialog = Open(true);
-    dialog.StartButtonClick();
+    dialog.OnStart();
     Add(dialog, { loaded });
-    dialog.FolderEdit->setText(Q(dir / "missing"));
-    dialog.StartButtonClick();
+    dialog.folderEdit->setText(Q(dir / "missing"));
+    dialog.OnStart();
     EXPECT_FALSE(dialog.IsRunning());
     EXPECT_EQ(Warnings(),
         (std::vector<std::string> {
@@ -309,18 +309,18 @@ TEST_F(SeriesDialogTest, CancelLeavesNoOutputAndStartsNoMore)
     fs::copy_file(big, dir / "big3.csv");
     SeriesDialog& dialog = Open(true);
     Add(dialog, { big, dir / "big2.csv", dir / "big3.csv" });
-    dialog.FolderEdit->setText(Q(out()));
+    dialog.folderEdit->setText(Q(out()));
     QObject::connect(&dialog, &SeriesDialog::SourceStarted, &dialog, [&dialog](int row) {
-        EXPECT_TRUE(dialog.CancelButton->isEnabled());
+        EXPECT_TRUE(dialog.cancelButton->isEnabled());
         if (row == 0)
-            dialog.CancelButtonClick();
+            dialog.OnCancel();
     });
     ASSERT_TRUE(Run(dialog));
     EXPECT_EQ(States(dialog),
         (QStringList { QStringLiteral("中止"), QStringLiteral("未実行"), QStringLiteral("未実行") }));
     EXPECT_TRUE(quillon::test::FolderEntries(out()).empty());
-    EXPECT_TRUE(dialog.StartButton->isEnabled());
-    EXPECT_FALSE(dialog.CancelButton->isEnabled());
+    EXPECT_TRUE(dialog.startButton->isEnabled());
+    EXPECT_FALSE(dialog.cancelButton->isEnabled());
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // folder with copies of the fixture files, and the steps a user takes.
 #pragma once
 
+#include "MainWindow.h"
 #include "ScriptedSeam.h"
 #include "TestSupport.h"
-#include "Unit1.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ inline const QRect kLargeScreen(0, 0, 1920, 1040);
 class WindowTest : public testing::Test {
 protected:
     WindowTest()
-        : form(std::make_unique<TForm1>(seam))
+        : form(std::make_unique<MainWindow>(seam))
     {
         form->FitScreen(kLargeScreen);
     }
@@ -86,7 +86,7 @@ protected:
     void Open(const std::filesystem::path& path)
     {
         seam.openAnswers.push_back(Q(path));
-        form->Button2Click();
+        form->OnOpenData();
     }
 
     // Opens a fixture copy and forgets the dialog request.
@@ -102,7 +102,7 @@ protected:
     void LoadConfiguration(const std::filesystem::path& path)
     {
         seam.openAnswers.push_back(Q(path));
-        form->Button6Click();
+        form->OnLoadConfiguration();
     }
 
     // The messages shown, as "title|text" for whole-list comparisons.
@@ -119,7 +119,7 @@ protected:
     TempDir dir;
     ScriptedSeam seam;
     bool settingsForgotten = ForgetSettings();
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace quillon::ui::test

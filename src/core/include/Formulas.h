@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Configuration.h"
-#include "MyStr.h"
+#include "FieldSplit.h"
 
 #include <optional>
 

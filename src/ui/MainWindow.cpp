@@ -1,5 +1,6 @@
-#include "Unit1.h"
+#include "MainWindow.h"
 
+#include "AboutWindow.h"
 #include "AppSettings.h"
 #include "ConvertedExport.h"
 #include "Cp932Text.h"
@@ -10,8 +11,7 @@
 #include "ScreenPlacement.h"
 #include "SelectedExport.h"
 #include "SeriesDialog.h"
-#include "UHowto.h"
-#include "UVersion.h"
+#include "UsageWindow.h"
 #include "UserSettings.h"
 
 #include <QAction>
@@ -107,26 +107,29 @@ long long CountDataLines(const std::filesystem::path& path)
 
 } // namespace
 
-TForm1::TForm1(quillon::ui::Seam& seam, QWidget* parent)
+MainWindow::MainWindow(quillon::ui::Seam& seam, QWidget* parent)
     : QMainWindow(parent)
     , seam_(seam)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString::fromUtf8(quillon::ui::settings::kProgramTitle));
     look::SetFixedSizeFrame(*this);
+    BuildActions();
     BuildControls();
     BuildMenu();
     setAcceptDrops(true);
-    FormCreate();
+    // No configuration is loaded and no converted file written yet.
+    for (QLabel* name : { configurationFileLabel, configurationMemoLabel, convertedFileLabel })
+        look::SetLabelText(*name, QString());
     EnableCommands(false, false);
     ShowRecentFiles();
     FitScreen(screen()->availableGeometry());
-    PlotForm = new PlotWindow(seam_, this);
+    plotWindow = new PlotWindow(seam_, this);
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::FitScreen(const QRect& available)
+void MainWindow::FitScreen(const QRect& available)
 {
     // The layout is fixed; 1142 x 754 on the users' screens is the client
     // area with the frame, caption and menu bar of the platform around it.
@@ -153,41 +156,32 @@ void TForm1::FitScreen(const QRect& available)
     move(placed.topLeft());
 }
 
-void TForm1::SetSecondaryWindows(TVersion* version, THowTo* howTo)
+void MainWindow::SetSecondaryWindows(AboutWindow* about, UsageWindow* usage)
 {
-    version_ = version;
-    howTo_ = howTo;
+    aboutWindow_ = about;
+    usageWindow_ = usage;
 }
 
-void TForm1::FormCreate()
+void MainWindow::EnableCommands(bool configuration, bool conversion)
 {
-    look::SetLabelText(*Label10, QString());
-    look::SetLabelText(*Label11, QString());
-    look::SetLabelText(*Label12, QString());
+    loadConfigurationAction->setEnabled(configuration);
+    loadConfigurationButton->setToolTip(configuration ? QStringLiteral("構成ファイルの読込")
+                                                      : QStringLiteral("データファイルを開いてください"));
+    convertAction->setEnabled(conversion);
+    seriesConversionAction->setEnabled(conversion);
+    seriesExtractionAction->setEnabled(configuration);
+    convertButton->setToolTip(conversion ? QStringLiteral("変換式で変換してデータファイルとして保存")
+                                         : QStringLiteral("構成ファイルを読み込んでください"));
 }
 
-void TForm1::EnableCommands(bool configuration, bool conversion)
-{
-    Button6->setEnabled(configuration);
-    N7->setEnabled(configuration);
-    Button6->setToolTip(configuration ? QStringLiteral("構成ファイルの読込")
-                                      : QStringLiteral("データファイルを開いてください"));
-    Button7->setEnabled(conversion);
-    N8->setEnabled(conversion);
-    N10->setEnabled(conversion);
-    N11->setEnabled(configuration);
-    Button7->setToolTip(conversion ? QStringLiteral("変換式で変換してデータファイルとして保存")
-                                   : QStringLiteral("構成ファイルを読み込んでください"));
-}
-
-void TForm1::ShowMessage(const quillon::Message& message)
+void MainWindow::ShowMessage(const quillon::Message& message)
 {
     seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
 }
 
 // ---- Opening a data file -------------------------------------------------
 
-void TForm1::Button2Click()
+void MainWindow::OnOpenData()
 {
     quillon::ui::UserSettings settings;
     const QString name = seam_.OpenFileName(
@@ -198,48 +192,38 @@ void TForm1::Button2Click()
     OpenDataFile(name);
 }
 
-void TForm1::Label2Click()
-{
-    Button2Click();
-}
-
-void TForm1::N1Click()
-{
-    Button2Click();
-}
-
-bool TForm1::OpenDataFile(const QString& name)
+bool MainWindow::OpenDataFile(const QString& name)
 {
     const QString fullName = QFileInfo(name).absoluteFilePath();
     quillon::DataFileHeaderResult result = quillon::ReadDataFileHeader(ToPath(fullName));
     if (result.error) {
-        // The table, the grid and Label2 keep describing the file loaded
+        // The table, the grid and dataFileLabel keep describing the file loaded
         // before, which both exports still read.
         ShowMessage(*result.error);
         return false;
     }
     channels_ = std::move(result.header.table);
     sourcePath_ = ToPath(fullName);
-    SetNameLabel(*Label2, ShownPath(fullName), kLeftHalfEnd);
-    Label2->setToolTip(ShownPath(fullName));
+    SetNameLabel(*dataFileLabel, ShownPath(fullName), kLeftHalfEnd);
+    dataFileLabel->setToolTip(ShownPath(fullName));
 
     const int count = channels_.DataChannelCount;
-    StringGrid1->setRowCount(0);
-    StringGrid1->setRowCount(count);
+    channelGrid->setRowCount(0);
+    channelGrid->setRowCount(count);
     for (int row = 0; row < count; ++row) {
         const quillon::ChannelGridRow& cells = result.header.rows[static_cast<std::size_t>(row)];
         for (int column = 0; column < 6; ++column)
-            StringGrid1->setItem(
-                row, column, MakeTextCell(*StringGrid1, column, cells[static_cast<std::size_t>(column)]));
+            channelGrid->setItem(
+                row, column, MakeTextCell(*channelGrid, column, cells[static_cast<std::size_t>(column)]));
     }
-    StringGrid1->scrollToTop();
+    channelGrid->scrollToTop();
 
     selection_.Reset(count);
     ShowSelectedCount();
-    look::SetLabelText(*Label8, QString::number(count));
-    EnableCommands(true, Button7->isEnabled());
+    look::SetLabelText(*channelCountLabel, QString::number(count));
+    EnableCommands(true, convertButton->isEnabled());
     anchorRow_ = -1;
-    PlotForm->SetDataFile(sourcePath_, channels_);
+    plotWindow->SetDataFile(sourcePath_, channels_);
     quillon::ui::UserSettings().AddRecentFile(fullName);
     ShowRecentFiles();
     // The file opens as the format says; a picture or a UTF-8 file is then
@@ -252,13 +236,13 @@ bool TForm1::OpenDataFile(const QString& name)
 
 // ---- Channel selection ---------------------------------------------------
 
-void TForm1::StringGrid1Click()
+void MainWindow::OnChannelGridClick()
 {
     if (channels_.DataChannelCount == 0) {
         ShowMessage(quillon::messages::NoFileData());
         return;
     }
-    const int row = StringGrid1->currentRow();
+    const int row = channelGrid->currentRow();
     if (row < 0 || row >= selection_.ChannelCount())
         return;
     anchorRow_ = row;
@@ -270,7 +254,7 @@ void TForm1::StringGrid1Click()
     ShowSelectedCount();
 }
 
-void TForm1::Button5Click()
+void MainWindow::OnMarkAll()
 {
     selection_.SetAll();
     for (int row = 0; row < selection_.ChannelCount(); ++row)
@@ -278,7 +262,7 @@ void TForm1::Button5Click()
     ShowSelectedCount();
 }
 
-void TForm1::Button4Click()
+void MainWindow::OnClearAll()
 {
     selection_.ClearAll();
     for (int row = 0; row < selection_.ChannelCount(); ++row)
@@ -286,21 +270,21 @@ void TForm1::Button4Click()
     ShowSelectedCount();
 }
 
-void TForm1::ShowMark(int row)
+void MainWindow::ShowMark(int row)
 {
     const QString mark = selection_.IsMarked(row) ? QString::fromUtf8(quillon::kSelectionMark) : QString();
-    if (QTableWidgetItem* cell = StringGrid1->item(row, 5))
+    if (QTableWidgetItem* cell = channelGrid->item(row, 5))
         cell->setText(mark);
     else
-        StringGrid1->setItem(row, 5, MakeCell(mark));
+        channelGrid->setItem(row, 5, MakeCell(mark));
 }
 
-void TForm1::ShowSelectedCount()
+void MainWindow::ShowSelectedCount()
 {
-    look::SetLabelText(*Label4, QString::number(selection_.SelectedCount()));
+    look::SetLabelText(*selectedCountLabel, QString::number(selection_.SelectedCount()));
 }
 
-bool TForm1::MarkRange(int from, int to, bool mark)
+bool MainWindow::MarkRange(int from, int to, bool mark)
 {
     const int first = std::max(0, std::min(from, to));
     const int last = std::min(selection_.ChannelCount() - 1, std::max(from, to));
@@ -322,13 +306,13 @@ bool TForm1::MarkRange(int from, int to, bool mark)
     return true;
 }
 
-// A click on a row toggles it (StringGrid1Click); a Shift+click gives every
+// A click on a row toggles it (OnChannelGridClick); a Shift+click gives every
 // row from the last clicked one to this one the state this row gets; a press
 // dragged over further rows gives the rows from the pressed one to the one
 // under the mouse the state the pressed row would get.
-void TForm1::GridMouseEvent(const QMouseEvent& mouse)
+void MainWindow::GridMouseEvent(const QMouseEvent& mouse)
 {
-    const int row = StringGrid1->rowAt(mouse.position().toPoint().y());
+    const int row = channelGrid->rowAt(mouse.position().toPoint().y());
     switch (mouse.type()) {
     case QEvent::MouseButtonPress:
         if (mouse.button() == Qt::LeftButton) {
@@ -365,7 +349,7 @@ void TForm1::GridMouseEvent(const QMouseEvent& mouse)
                 MarkRange(anchorRow_, row, !selection_.IsMarked(row));
                 anchorRow_ = row;
             } else {
-                StringGrid1Click();
+                OnChannelGridClick();
             }
         }
         break;
@@ -374,9 +358,9 @@ void TForm1::GridMouseEvent(const QMouseEvent& mouse)
     }
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == StringGrid1->viewport()) {
+    if (watched == channelGrid->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:
@@ -387,10 +371,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
+    if (watched == channelGrid && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-            StringGrid1Click();
+            OnChannelGridClick();
             return true;
         }
     }
@@ -399,7 +383,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Saving the marked channels ------------------------------------------
 
-void TForm1::Button3Click()
+void MainWindow::OnSaveSelection()
 {
     if (std::optional<quillon::Message> refusal
         = quillon::CheckSelectionForExport(selection_.SelectedCount())) {
@@ -424,19 +408,14 @@ void TForm1::Button3Click()
         ShowMessage(*result.message);
 }
 
-void TForm1::ShowSaved(const std::filesystem::path& output, int channels)
+void MainWindow::ShowSaved(const std::filesystem::path& output, int channels)
 {
     statusBar()->showMessage(
         QString::fromStdString(quillon::messages::SavedSummary(output, CountDataLines(output), channels)),
         kSavedMessageMilliseconds);
 }
 
-void TForm1::N2Click()
-{
-    Button3Click();
-}
-
-std::optional<std::filesystem::path> TForm1::ChooseOutput(const FileDialogRequest& request)
+std::optional<std::filesystem::path> MainWindow::ChooseOutput(const FileDialogRequest& request)
 {
     quillon::ui::UserSettings settings;
     FileDialogRequest inFolder = request;
@@ -463,7 +442,7 @@ std::optional<std::filesystem::path> TForm1::ChooseOutput(const FileDialogReques
     return resolved.path;
 }
 
-quillon::ExportResult TForm1::RunExport(
+quillon::ExportResult MainWindow::RunExport(
     const QString& label, const std::function<quillon::ExportResult(const quillon::Progress&)>& run)
 {
     if (exporting_)
@@ -498,7 +477,7 @@ quillon::ExportResult TForm1::RunExport(
 
 // ---- Configuration file ----------------------------------------------------
 
-void TForm1::Button6Click()
+void MainWindow::OnLoadConfiguration()
 {
     quillon::ui::UserSettings settings;
     const QString name = seam_.OpenFileName(this,
@@ -510,7 +489,7 @@ void TForm1::Button6Click()
     LoadConfigurationFile(name);
 }
 
-bool TForm1::LoadConfigurationFile(const QString& name)
+bool MainWindow::LoadConfigurationFile(const QString& name)
 {
     // Channel numbers are tested against the loaded data file.
     if (channels_.DataChannelCount == 0) {
@@ -521,7 +500,7 @@ bool TForm1::LoadConfigurationFile(const QString& name)
     quillon::ConfigurationResult result = quillon::LoadConfiguration(ToPath(fullName), channels_);
     if (result.error) {
         // A failed load changes nothing: the listing, the labels and the
-        // table of the last completed load stay, and so does Button7. A
+        // table of the last completed load stay, and so does convertButton. A
         // first line refused because the file is a UTF-8 or binary file says
         // so under the message.
         quillon::Message message = *result.error;
@@ -534,29 +513,29 @@ bool TForm1::LoadConfigurationFile(const QString& name)
     }
     formulas_ = std::move(result.table);
     configurationPath_ = ToPath(fullName);
-    SetNameLabel(*Label10, ShownPath(fullName), kRightHalfEnd);
-    SetNameLabel(*Label11, FromCp932(result.memo), kRightHalfEnd);
+    SetNameLabel(*configurationFileLabel, ShownPath(fullName), kRightHalfEnd);
+    SetNameLabel(*configurationMemoLabel, FromCp932(result.memo), kRightHalfEnd);
 
     const int count = static_cast<int>(result.listing.size());
-    StringGrid2->setRowCount(0);
-    StringGrid2->setRowCount(count);
+    formulaGrid->setRowCount(0);
+    formulaGrid->setRowCount(count);
     for (int row = 0; row < count; ++row) {
         const quillon::FormulaListingRow& cells = result.listing[static_cast<std::size_t>(row)];
         for (int column = 0; column < 4; ++column)
-            StringGrid2->setItem(
-                row, column, MakeTextCell(*StringGrid2, column, cells[static_cast<std::size_t>(column)]));
+            formulaGrid->setItem(
+                row, column, MakeTextCell(*formulaGrid, column, cells[static_cast<std::size_t>(column)]));
     }
-    StringGrid2->scrollToTop();
+    formulaGrid->scrollToTop();
 
     EnableCommands(true, true);
-    look::SetLabelText(*Label12, QString());
-    PlotForm->SetFormulas(formulas_);
+    look::SetLabelText(*convertedFileLabel, QString());
+    plotWindow->SetFormulas(formulas_);
     return true;
 }
 
 // ---- Converting and saving -----------------------------------------------
 
-void TForm1::Button7Click()
+void MainWindow::OnConvert()
 {
     const std::optional<std::filesystem::path> output
         = ChooseOutput(FileDialogRequest { QString(), kConvertedFilter, true, QString() });
@@ -572,7 +551,7 @@ void TForm1::Button7Click()
           });
     switch (result.status) {
     case quillon::ExportStatus::Done:
-        SetNameLabel(*Label12, ShownPath(FromPath(*output)), kRightHalfEnd);
+        SetNameLabel(*convertedFileLabel, ShownPath(FromPath(*output)), kRightHalfEnd);
         ShowSaved(*output, static_cast<int>(formulas.size()));
         break;
     case quillon::ExportStatus::Refused:
@@ -586,17 +565,17 @@ void TForm1::Button7Click()
 
 // ---- A series of files -----------------------------------------------------
 
-SeriesDialog* TForm1::SeriesWindow() const
+SeriesDialog* MainWindow::SeriesWindow() const
 {
     return seriesDialog_.data();
 }
 
-void TForm1::N10Click()
+void MainWindow::OnSeriesConversion()
 {
     OpenSeriesDialog(true);
 }
 
-void TForm1::N11Click()
+void MainWindow::OnSeriesExtraction()
 {
     if (std::optional<quillon::Message> refusal
         = quillon::CheckSelectionForExport(selection_.SelectedCount())) {
@@ -606,7 +585,7 @@ void TForm1::N11Click()
     OpenSeriesDialog(false);
 }
 
-void TForm1::OpenSeriesDialog(bool conversion)
+void MainWindow::OpenSeriesDialog(bool conversion)
 {
     if (exporting_)
         return;
@@ -630,67 +609,47 @@ void TForm1::OpenSeriesDialog(bool conversion)
 
 // ---- Quitting and the other windows --------------------------------------
 
-void TForm1::Button1Click()
+void MainWindow::OnQuit()
 {
     close();
 }
 
-void TForm1::N3Click()
+void MainWindow::OnAbout()
 {
-    Button1Click();
+    if (aboutWindow_)
+        aboutWindow_->ShowModeless();
 }
 
-void TForm1::Image1Click()
+void MainWindow::OnUsage()
 {
-    if (version_)
-        version_->ShowModeless();
+    if (usageWindow_)
+        usageWindow_->ShowModeless();
 }
 
-void TForm1::N5Click()
+void MainWindow::OnShowPlot()
 {
-    Image1Click();
-}
-
-void TForm1::N6Click()
-{
-    if (howTo_)
-        howTo_->ShowModeless();
-}
-
-void TForm1::N12Click()
-{
-    PlotForm->ShowModeless(selection_.Marks());
-}
-
-void TForm1::N7Click()
-{
-    Button6Click();
-}
-
-void TForm1::N8Click()
-{
-    Button7Click();
+    plotWindow->ShowModeless(selection_.Marks());
 }
 
 // ---- Recent files ----------------------------------------------------------
 
-void TForm1::ShowRecentFiles()
+void MainWindow::ShowRecentFiles()
 {
-    N9->clear();
+    recentFilesMenu->clear();
     const QStringList files = quillon::ui::UserSettings().RecentFiles();
     for (int i = 0; i < files.size(); ++i) {
         // "&1" to "&8": the keyboard reaches each entry by its number.
         // An "&" of the name is shown as itself, not taken as a mnemonic.
         QString shown = ShownPath(files[i]);
         shown.replace(u'&', QStringLiteral("&&"));
-        QAction* entry = N9->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        QAction* entry = recentFilesMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
         const QString file = files[i];
         connect(entry, &QAction::triggered, this, [this, file] { RecentFileClick(file); });
     }
-    N9->setEnabled(!files.isEmpty());
+    recentFilesMenu->setEnabled(!files.isEmpty());
 }
 
-void TForm1::RecentFileClick(const QString& name)
+void MainWindow::RecentFileClick(const QString& name)
 {
     if (exporting_)
         return;
@@ -705,7 +664,7 @@ void TForm1::RecentFileClick(const QString& name)
 
 // ---- Files dropped on the window ------------------------------------------
 
-void TForm1::OpenFile(const QString& name)
+void MainWindow::OpenFile(const QString& name)
 {
     // Nothing is loaded while an export reads the loaded file.
     if (exporting_)
@@ -716,14 +675,14 @@ void TForm1::OpenFile(const QString& name)
         OpenDataFile(name);
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event)
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
         event->acceptProposedAction();
 }
 
-void TForm1::dropEvent(QDropEvent* event)
+void MainWindow::dropEvent(QDropEvent* event)
 {
     QStringList names;
     for (const QUrl& url : event->mimeData()->urls())

@@ -33,23 +33,23 @@ class QScrollArea;
 class QTableWidget;
 class QMenu;
 class SeriesDialog;
-class TVersion;
-class THowTo;
+class AboutWindow;
+class UsageWindow;
 class PlotWindow;
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TForm1(quillon::ui::Seam& seam, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(quillon::ui::Seam& seam, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The about and the usage window, created after this one.
-    void SetSecondaryWindows(TVersion* version, THowTo* howTo);
+    void SetSecondaryWindows(AboutWindow* about, UsageWindow* usage);
 
     // Opens a file given by name (dropped on the window or named on the
     // command line): a configuration file (first field "構成ファイル") is
-    // loaded like Button6Click, any other file is opened like Button2Click.
+    // loaded like OnLoadConfiguration, any other file is opened like OnOpenData.
     void OpenFile(const QString& name);
     // The open command without its dialog. False when the file was refused.
     bool OpenDataFile(const QString& name);
@@ -74,95 +74,72 @@ public:
     const quillon::ChannelSelection& Selection() const { return selection_; }
     const quillon::FormulaTable& Formulas() const { return formulas_; }
     const std::filesystem::path& SourcePath() const { return sourcePath_; }
-    // The batch dialog the last N10Click or N11Click opened, while it is open.
+    // The batch dialog the last OnSeriesConversion or OnSeriesExtraction opened, while it is open.
     SeriesDialog* SeriesWindow() const;
 
-    // Controls, named as the user's manual and the tests know them.
-    TClickLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    TClickLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
-    QLabel* Label14 = nullptr;
-    QLabel* Label15 = nullptr;
-    QLabel* Label16 = nullptr;
-    QLabel* Label17 = nullptr;
-    QLabel* Label18 = nullptr;
-    QLabel* Label19 = nullptr;
-    QLabel* Label20 = nullptr;
-    QLabel* Label21 = nullptr;
-    QLabel* Label22 = nullptr; // the credit line
-    QLabel* Label23 = nullptr;
-    QLabel* Label24 = nullptr;
-    QLabel* Label25 = nullptr;
-    QLabel* Label26 = nullptr;
-    QLabel* Label27 = nullptr;
-    QLabel* Label28 = nullptr;
-    QLabel* Label29 = nullptr;
-    QLabel* Label30 = nullptr;
-    QLabel* Label31 = nullptr;
-    QLabel* Label32 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* Button4 = nullptr;
-    QPushButton* Button5 = nullptr;
-    QPushButton* Button6 = nullptr;
-    QPushButton* Button7 = nullptr;
-    QTableWidget* StringGrid1 = nullptr; // channel grid: row i is data column i
-    QTableWidget* StringGrid2 = nullptr; // formula grid: row i is formula row i
-    QFrame* Panel1 = nullptr;
-    QFrame* Panel2 = nullptr;
-    QScrollArea* ClientScroll = nullptr; // around the client area, for small screens
-    QMenu* File1 = nullptr; // "ファイル(&F)"
-    QAction* N1 = nullptr; // 開く
-    QMenu* N9 = nullptr; // 最近使ったファイル
-    QAction* N2 = nullptr; // 保存
-    QAction* N7 = nullptr; // 構成ファイルの読込, as Button6
-    QAction* N8 = nullptr; // 変換保存, as Button7
-    QAction* N10 = nullptr; // 一括変換...: a series of files converted
-    QAction* N11 = nullptr; // 一括抽出...: the marked channels of a series of files
-    QAction* N3 = nullptr; // 終了
-    QMenu* N4 = nullptr; // "ヘルプ(&H)"
-    QAction* N5 = nullptr; // バージョン情報
-    QAction* N6 = nullptr; // 使い方
-    QMenu* View1 = nullptr; // "表示(&V)"
-    QAction* N12 = nullptr; // グラフ
+    // The controls the window changes or the tests drive, named by their
+    // role. The fixed texts (the syntax help, the captions) are placed from
+    // a table and have object names only.
+    ClickLabel* aboutPicture = nullptr; // opens the about window
+    QLabel* titleLabel = nullptr;
+    QLabel* selectionHeading = nullptr; // " チャンネル選択 "
+    QLabel* conversionHeading = nullptr; // " データ換算 "
+    QLabel* selectionHint = nullptr;
+    ClickLabel* dataFileLabel = nullptr; // the loaded data file; a click opens another
+    QLabel* channelCountLabel = nullptr;
+    QLabel* selectedCountLabel = nullptr;
+    QLabel* configurationFileLabel = nullptr;
+    QLabel* configurationMemoLabel = nullptr;
+    QLabel* convertedFileLabel = nullptr; // the last converted file written
+    QLabel* creditLabel = nullptr;
+    QPushButton* quitButton = nullptr;
+    QPushButton* openDataButton = nullptr;
+    QPushButton* saveSelectionButton = nullptr;
+    QPushButton* clearAllButton = nullptr;
+    QPushButton* markAllButton = nullptr;
+    QPushButton* loadConfigurationButton = nullptr;
+    QPushButton* convertButton = nullptr;
+    QTableWidget* channelGrid = nullptr; // row i is data column i
+    QTableWidget* formulaGrid = nullptr; // row i is formula row i
+    QFrame* halvesDivider = nullptr;
+    QFrame* headingsDivider = nullptr;
+    QScrollArea* clientScroll = nullptr; // around the client area, for small screens
+    QMenu* fileMenu = nullptr; // "ファイル(&F)"
+    QMenu* recentFilesMenu = nullptr; // 最近使ったファイル
+    QMenu* viewMenu = nullptr; // "表示(&V)"
+    QMenu* helpMenu = nullptr; // "ヘルプ(&H)"
+
+    // The commands: each is one action, shared by its menu entry and its
+    // button, so that both are enabled together and run the same handler.
+    QAction* openDataAction = nullptr; // 開く, データファイル
+    QAction* saveSelectionAction = nullptr; // 保存, 選択保存
+    QAction* loadConfigurationAction = nullptr; // 構成ファイルの読込, 構成ファイル
+    QAction* convertAction = nullptr; // 変換保存
+    QAction* seriesConversionAction = nullptr; // 一括変換...: a series of files converted
+    QAction* seriesExtractionAction = nullptr; // 一括抽出...: the marked channels of a series of files
+    QAction* quitAction = nullptr; // 終了
+    QAction* plotAction = nullptr; // グラフ
+    QAction* usageAction = nullptr; // 使い方
+    QAction* aboutAction = nullptr; // バージョン情報, and the picture
+
     // The plot window, created with this one and kept while hidden; it
     // follows the data file and configuration loaded here.
-    PlotWindow* PlotForm = nullptr;
+    PlotWindow* plotWindow = nullptr;
 
 public slots:
-    void FormCreate();
-    void Button1Click(); // quit
-    void Button2Click(); // open a data file
-    void Button3Click(); // save the marked channels
-    void Button4Click(); // clear all marks
-    void Button5Click(); // mark all channels
-    void Button6Click(); // load a configuration file
-    void Button7Click(); // convert and save
-    void StringGrid1Click(); // marks or unmarks the current row
-    void Label2Click();
-    void N1Click();
-    void N2Click();
-    void N3Click();
-    void N5Click();
-    void N7Click();
-    void N8Click();
-    void N6Click();
-    void N12Click(); // shows the plot window
-    void N10Click();
-    void N11Click();
-    void Image1Click();
+    void OnOpenData();
+    void OnSaveSelection();
+    void OnClearAll();
+    void OnMarkAll();
+    void OnLoadConfiguration();
+    void OnConvert();
+    void OnSeriesConversion();
+    void OnSeriesExtraction();
+    void OnShowPlot();
+    void OnUsage();
+    void OnAbout();
+    void OnQuit();
+    void OnChannelGridClick(); // marks or unmarks the current row
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -170,6 +147,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void BuildActions();
     void BuildControls();
     void BuildMenu();
     void ShowMessage(const quillon::Message& message);
@@ -198,12 +176,12 @@ private:
         const QString& label, const std::function<quillon::ExportResult(const quillon::Progress&)>& run);
 
     quillon::ui::Seam& seam_;
-    TVersion* version_ = nullptr;
-    THowTo* howTo_ = nullptr;
+    AboutWindow* aboutWindow_ = nullptr;
+    UsageWindow* usageWindow_ = nullptr;
 
     quillon::ChannelTable channels_;
     quillon::ChannelSelection selection_;
-    std::filesystem::path sourcePath_; // the file Label2 names; both exports read it
+    std::filesystem::path sourcePath_; // the file dataFileLabel names; both exports read it
     quillon::FormulaTable formulas_; // the last configuration load that completed
     // Its file: a series loads it again against each source's channels.
     std::filesystem::path configurationPath_;

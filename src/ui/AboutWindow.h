@@ -14,12 +14,12 @@ namespace quillon::ui {
 class Seam;
 }
 
-class TVersion : public QWidget {
+class AboutWindow : public QWidget {
     Q_OBJECT
 
 public:
     // Created hidden; the program shows it with ShowModeless.
-    explicit TVersion(quillon::ui::Seam& seam, QWidget* parent = nullptr);
+    explicit AboutWindow(quillon::ui::Seam& seam, QWidget* parent = nullptr);
 
     // Shows the window without blocking the main window; an already visible
     // window is raised and activated, so there is only ever one.
@@ -27,18 +27,18 @@ public:
 
     // Every text can be selected and copied: the addresses are needed where
     // no browser or mail program is set up.
-    TClickLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    TClickLabel* Label5 = nullptr;
-    TClickLabel* Label6 = nullptr;
+    ClickLabel* closePicture = nullptr;
+    QLabel* programLabel = nullptr;
+    QLabel* releaseDateLabel = nullptr;
+    QLabel* authorLabel = nullptr;
+    QLabel* organisationLabel = nullptr;
+    ClickLabel* webLink = nullptr;
+    ClickLabel* mailLink = nullptr;
 
 public slots:
-    void Image1Click(); // closes (hides) the window
-    void Label5Click(); // opens the web site's start page
-    void Label6Click(); // starts a new mail to us
+    void OnClose(); // closes (hides) the window
+    void OnOpenWebSite(); // opens the web site's start page
+    void OnWriteMail(); // starts a new mail to us
 
 private:
     quillon::ui::Seam& seam_;

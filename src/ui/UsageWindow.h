@@ -13,24 +13,23 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-class THowTo : public QWidget {
+class UsageWindow : public QWidget {
     Q_OBJECT
 
 public:
     // Created hidden; the program shows it with ShowModeless.
-    explicit THowTo(QWidget* parent = nullptr);
+    explicit UsageWindow(QWidget* parent = nullptr);
 
     // Shows the window without blocking the main window; an already visible
     // window is raised and activated. The text keeps its scroll position and
     // whatever the user typed into it until the program ends.
     void ShowModeless();
 
-    TClickLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
+    ClickLabel* closePicture = nullptr;
+    QLabel* titleLabel = nullptr;
+    QPushButton* closeButton = nullptr;
+    QPlainTextEdit* usageText = nullptr;
 
 public slots:
-    void Image1Click(); // hides the window
-    void Button1Click(); // hides the window
+    void OnClose(); // hides the window (the picture and the close button)
 };

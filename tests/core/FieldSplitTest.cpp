@@ -1,4 +1,4 @@
-#include "MyStr.h"
+#include "FieldSplit.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ const SplitCase kSplitCases[] = {
         { "\x95\x5C", "\x83\x7C\x81\x40", "\x8E\x8E" }, { "\x95\x5C", "\x83\x7C\x81\x40", "\x8E\x8E" } },
 };
 
-TEST(MyStrTest, SplitsEveryCaseByteForByte)
+TEST(FieldSplitTest, SplitsEveryCaseByteForByte)
 {
     for (const SplitCase& c : kSplitCases) {
         SCOPED_TRACE(c.name);
@@ -61,7 +61,7 @@ TEST(MyStrTest, SplitsEveryCaseByteForByte)
     }
 }
 
-TEST(MyStrTest, AShorterLineLeavesNothingOfTheLongerOne)
+TEST(FieldSplitTest, AShorterLineLeavesNothingOfTheLongerOne)
 {
     FieldList fields;
     ASSERT_EQ(SplitLine("1,2,3,4,5\n", fields), 5u);
@@ -75,7 +75,7 @@ TEST(MyStrTest, AShorterLineLeavesNothingOfTheLongerOne)
     EXPECT_EQ(fields[0], "");
 }
 
-TEST(MyStrTest, SplitsLongLinesWhole)
+TEST(FieldSplitTest, SplitsLongLinesWhole)
 {
     // Far beyond the old 2047-byte line, 1025-byte field and 2000-field limits.
     std::string line;

@@ -1,4 +1,4 @@
-#include "MyStr.h"
+#include "FieldSplit.h"
 
 #include <cstring>
 
