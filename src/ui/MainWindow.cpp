@@ -6,6 +6,7 @@
 #include "Cp932Text.h"
 #include "FileKind.h"
 #include "FilePaths.h"
+#include "LoadedSource.h"
 #include "OutputName.h"
 #include "PlotWindow.h"
 #include "ScreenPlacement.h"
@@ -195,23 +196,29 @@ void MainWindow::OnOpenData()
 bool MainWindow::OpenDataFile(const QString& name)
 {
     const QString fullName = QFileInfo(name).absoluteFilePath();
-    quillon::DataFileHeaderResult result = quillon::ReadDataFileHeader(ToPath(fullName));
-    if (result.error) {
-        // The table, the grid and dataFileLabel keep describing the file loaded
-        // before, which both exports still read.
-        ShowMessage(*result.error);
+    quillon::SourceOpening opening = quillon::OpenSource(ToPath(fullName));
+    if (opening.error) {
+        // The table, the grid and the file-name label keep describing the
+        // file loaded before, which both exports still read.
+        ShowMessage(*opening.error);
         return false;
     }
-    channels_ = std::move(result.header.table);
-    sourcePath_ = ToPath(fullName);
+    // The configuration stays loaded with another data file; the conversion
+    // checks its channels against the file it reads.
+    quillon::LoadedSource& opened = opening.source;
+    opened.configurationPath = std::move(source_.configurationPath);
+    opened.formulas = std::move(source_.formulas);
+    opened.configurationMemo = std::move(source_.configurationMemo);
+    opened.listing = std::move(source_.listing);
+    source_ = std::move(opened);
     SetNameLabel(*dataFileLabel, ShownPath(fullName), kLeftHalfEnd);
     dataFileLabel->setToolTip(ShownPath(fullName));
 
-    const int count = channels_.DataChannelCount;
+    const int count = source_.ChannelCount();
     channelGrid->setRowCount(0);
     channelGrid->setRowCount(count);
     for (int row = 0; row < count; ++row) {
-        const quillon::ChannelGridRow& cells = result.header.rows[static_cast<std::size_t>(row)];
+        const quillon::ChannelGridRow& cells = source_.header.rows[static_cast<std::size_t>(row)];
         for (int column = 0; column < 6; ++column)
             channelGrid->setItem(
                 row, column, MakeTextCell(*channelGrid, column, cells[static_cast<std::size_t>(column)]));
@@ -221,16 +228,15 @@ bool MainWindow::OpenDataFile(const QString& name)
     selection_.Reset(count);
     ShowSelectedCount();
     look::SetLabelText(*channelCountLabel, QString::number(count));
-    EnableCommands(true, convertButton->isEnabled());
+    EnableCommands(true, convertAction->isEnabled());
     anchorRow_ = -1;
-    plotWindow->SetDataFile(sourcePath_, channels_);
+    plotWindow->SetDataFile(source_);
     quillon::ui::UserSettings().AddRecentFile(fullName);
     ShowRecentFiles();
     // The file opens as the format says; a picture or a UTF-8 file is then
     // named for what it seems to be.
-    if (std::optional<quillon::Message> warning
-        = quillon::CheckFileKind(sourcePath_, quillon::kDataFileHeaderLines))
-        ShowMessage(*warning);
+    if (source_.kindWarning)
+        ShowMessage(*source_.kindWarning);
     return true;
 }
 
@@ -238,7 +244,7 @@ bool MainWindow::OpenDataFile(const QString& name)
 
 void MainWindow::OnChannelGridClick()
 {
-    if (channels_.DataChannelCount == 0) {
+    if (source_.ChannelCount() == 0) {
         ShowMessage(quillon::messages::NoFileData());
         return;
     }
@@ -395,7 +401,7 @@ void MainWindow::OnSaveSelection()
     if (!output)
         return;
     // The export works on its own copies: the window repaints while it runs.
-    const std::filesystem::path source = sourcePath_;
+    const std::filesystem::path source = source_.path;
     const std::vector<bool> marks = selection_.Marks();
     const quillon::ExportResult result = RunExport(
         QStringLiteral("選択チャンネルを保存しています…"), [&](const quillon::Progress& progress) {
@@ -425,7 +431,7 @@ std::optional<std::filesystem::path> MainWindow::ChooseOutput(const FileDialogRe
         return std::nullopt;
     settings.RememberFolder(FileFolder::Output, chosen);
     const std::filesystem::path typed = ToPath(QFileInfo(chosen).absoluteFilePath());
-    quillon::OutputNameResult resolved = quillon::ResolveOutputName(typed, sourcePath_);
+    quillon::OutputNameResult resolved = quillon::ResolveOutputName(typed, source_.path);
     if (resolved.error) {
         ShowMessage(*resolved.error);
         return std::nullopt;
@@ -492,35 +498,31 @@ void MainWindow::OnLoadConfiguration()
 bool MainWindow::LoadConfigurationFile(const QString& name)
 {
     // Channel numbers are tested against the loaded data file.
-    if (channels_.DataChannelCount == 0) {
+    if (source_.ChannelCount() == 0) {
         ShowMessage(quillon::messages::NoFileData());
         return false;
     }
     const QString fullName = QFileInfo(name).absoluteFilePath();
-    quillon::ConfigurationResult result = quillon::LoadConfiguration(ToPath(fullName), channels_);
-    if (result.error) {
+    const quillon::ConfigurationLoading loading = quillon::LoadSourceConfiguration(source_, ToPath(fullName));
+    if (loading.error) {
         // A failed load changes nothing: the listing, the labels and the
-        // table of the last completed load stay, and so does convertButton. A
-        // first line refused because the file is a UTF-8 or binary file says
-        // so under the message.
-        quillon::Message message = *result.error;
-        if (message == quillon::messages::FormatError(1))
-            if (std::optional<quillon::Message> hint
-                = quillon::CheckFileKind(ToPath(fullName), quillon::kConfigurationHeaderLines))
-                message.text += "\n" + hint->text;
+        // table of the last completed load stay, and so does the conversion
+        // command. A first line refused because the file is a UTF-8 or
+        // binary file says so under the message.
+        quillon::Message message = *loading.error;
+        if (message == quillon::messages::FormatError(1) && loading.kindWarning)
+            message.text += "\n" + loading.kindWarning->text;
         ShowMessage(message);
         return false;
     }
-    formulas_ = std::move(result.table);
-    configurationPath_ = ToPath(fullName);
     SetNameLabel(*configurationFileLabel, ShownPath(fullName), kRightHalfEnd);
-    SetNameLabel(*configurationMemoLabel, FromCp932(result.memo), kRightHalfEnd);
+    SetNameLabel(*configurationMemoLabel, FromCp932(source_.configurationMemo), kRightHalfEnd);
 
-    const int count = static_cast<int>(result.listing.size());
+    const int count = static_cast<int>(source_.listing.size());
     formulaGrid->setRowCount(0);
     formulaGrid->setRowCount(count);
     for (int row = 0; row < count; ++row) {
-        const quillon::FormulaListingRow& cells = result.listing[static_cast<std::size_t>(row)];
+        const quillon::FormulaListingRow& cells = source_.listing[static_cast<std::size_t>(row)];
         for (int column = 0; column < 4; ++column)
             formulaGrid->setItem(
                 row, column, MakeTextCell(*formulaGrid, column, cells[static_cast<std::size_t>(column)]));
@@ -529,7 +531,7 @@ bool MainWindow::LoadConfigurationFile(const QString& name)
 
     EnableCommands(true, true);
     look::SetLabelText(*convertedFileLabel, QString());
-    plotWindow->SetFormulas(formulas_);
+    plotWindow->SetFormulas(source_);
     return true;
 }
 
@@ -541,9 +543,9 @@ void MainWindow::OnConvert()
         = ChooseOutput(FileDialogRequest { QString(), kConvertedFilter, true, QString() });
     if (!output)
         return;
-    const std::filesystem::path source = sourcePath_;
-    const int channelCount = channels_.DataChannelCount;
-    const quillon::FormulaTable formulas = formulas_;
+    const std::filesystem::path source = source_.path;
+    const int channelCount = source_.ChannelCount();
+    const quillon::FormulaTable formulas = source_.formulas;
     const quillon::ExportResult result
         = RunExport(QStringLiteral("変換データを保存しています…"), [&](const quillon::Progress& progress) {
               return quillon::ExportConvertedFile(
@@ -595,7 +597,7 @@ void MainWindow::OpenSeriesDialog(bool conversion)
     }
     SeriesDialog::Setup setup;
     setup.kind = conversion ? quillon::SeriesKind::Conversion : quillon::SeriesKind::Extraction;
-    setup.configuration = configurationPath_;
+    setup.configuration = source_.configurationPath;
     for (int i = 0; i < selection_.ChannelCount(); ++i) {
         if (selection_.IsMarked(i))
             setup.channels.push_back(i + 1);

@@ -9,6 +9,7 @@
 #include "Configuration.h"
 #include "DataFile.h"
 #include "ExportResult.h"
+#include "LoadedSource.h"
 #include "Messages.h"
 #include "Progress.h"
 #include "Seam.h"
@@ -70,10 +71,11 @@ public:
     void SetProgressDelay(int milliseconds) { progressDelay_ = milliseconds; }
 
     // The state the window shows, for checks.
-    const quillon::ChannelTable& Channels() const { return channels_; }
+    const quillon::LoadedSource& Source() const { return source_; }
+    const quillon::ChannelTable& Channels() const { return source_.header.table; }
     const quillon::ChannelSelection& Selection() const { return selection_; }
-    const quillon::FormulaTable& Formulas() const { return formulas_; }
-    const std::filesystem::path& SourcePath() const { return sourcePath_; }
+    const quillon::FormulaTable& Formulas() const { return source_.formulas; }
+    const std::filesystem::path& SourcePath() const { return source_.path; }
     // The batch dialog the last OnSeriesConversion or OnSeriesExtraction opened, while it is open.
     SeriesDialog* SeriesWindow() const;
 
@@ -179,12 +181,11 @@ private:
     AboutWindow* aboutWindow_ = nullptr;
     UsageWindow* usageWindow_ = nullptr;
 
-    quillon::ChannelTable channels_;
+    // The data file the file-name label names (both exports read it) and
+    // the last configuration load that completed (a series loads its file
+    // again against each source's channels).
+    quillon::LoadedSource source_;
     quillon::ChannelSelection selection_;
-    std::filesystem::path sourcePath_; // the file dataFileLabel names; both exports read it
-    quillon::FormulaTable formulas_; // the last configuration load that completed
-    // Its file: a series loads it again against each source's channels.
-    std::filesystem::path configurationPath_;
     QPointer<SeriesDialog> seriesDialog_;
 
     int progressDelay_ = 500;

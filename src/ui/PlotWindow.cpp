@@ -2,6 +2,7 @@
 
 #include "Cp932Text.h"
 #include "FilePaths.h"
+#include "LoadedSource.h"
 #include "OutputName.h"
 #include "PlotView.h"
 #include "Seam.h"
@@ -44,7 +45,7 @@ QString PictureFilter()
     return quillon::plot::CanSaveSvg() ? QStringLiteral("PNG画像(*.png);;SVG画像(*.svg)")
                                        : QStringLiteral("PNG画像(*.png)");
 }
-const QString kRowNumber = QStringLiteral("行番号");
+const QString kRowNumber = QString::fromUtf8(quillon::kRowNumberTitle);
 
 // What the readout line says while there is no point to name.
 const QString kOpenFirst = QStringLiteral("データファイルを開いてください");
@@ -73,11 +74,6 @@ PlotSeries FromCode(int code)
 bool Contains(const std::vector<PlotSeries>& list, const PlotSeries& series)
 {
     return std::find(list.begin(), list.end(), series) != list.end();
-}
-
-QString WithUnit(const QString& name, const QString& unit)
-{
-    return unit.isEmpty() ? name : QStringLiteral("%1 [%2]").arg(name, unit);
 }
 
 } // namespace
@@ -284,50 +280,26 @@ void PlotWindow::BuildControls()
 
 // ---- What the window lists ---------------------------------------------------
 
-QString PlotWindow::SeriesUnit(const PlotSeries& series) const
+QString PlotWindow::SeriesTitle(const PlotSeries& series) const
 {
-    const auto index = static_cast<std::size_t>(series.number - 1);
-    if (series.source == PlotSeries::Source::Channel)
-        return index < channels_.ChannelUnit.size() ? FromCp932(channels_.ChannelUnit[index]).trimmed()
-                                                    : QString();
-    return index < formulas_.size() ? FromCp932(formulas_[index].FormulaUnit).trimmed() : QString();
-}
-
-QString PlotWindow::SeriesName(const PlotSeries& series) const
-{
-    const auto index = static_cast<std::size_t>(series.number - 1);
-    QString name;
-    if (series.source == PlotSeries::Source::Channel) {
-        if (index < channels_.PointName.size())
-            name = FromCp932(channels_.PointName[index]).trimmed();
-        // A channel without a name is known by its label's form, "5CH".
-        if (name.isEmpty())
-            name = QStringLiteral("%1CH").arg(series.number);
-    } else {
-        if (index < formulas_.size())
-            name = FromCp932(formulas_[index].FormulaName).trimmed();
-        if (name.isEmpty())
-            name = QStringLiteral("F%1").arg(series.number);
-    }
-    return WithUnit(name, SeriesUnit(series));
+    return QString::fromStdString(quillon::SeriesTitle(source_, series));
 }
 
 void PlotWindow::ListSeries(const std::vector<PlotSeries>& keep)
 {
     listing_ = true;
     seriesList->clear();
-    const auto add = [this, &keep](const PlotSeries& series, const QString& prefix) {
-        auto* item = new QListWidgetItem(
-            QStringLiteral("%1%2: %3").arg(prefix).arg(series.number).arg(SeriesName(series)));
+    const auto add = [this, &keep](const PlotSeries& series) {
+        auto* item = new QListWidgetItem(QString::fromStdString(quillon::SeriesEntry(source_, series)));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Contains(keep, series) ? Qt::Checked : Qt::Unchecked);
         item->setData(Qt::UserRole, Code(series));
         seriesList->addItem(item);
     };
-    for (int channel = 1; channel <= channels_.DataChannelCount; ++channel)
-        add(PlotSeries { PlotSeries::Source::Channel, channel }, QString());
-    for (int row = 1; row <= static_cast<int>(formulas_.size()); ++row)
-        add(PlotSeries { PlotSeries::Source::Formula, row }, QStringLiteral("F"));
+    for (int channel = 1; channel <= source_.ChannelCount(); ++channel)
+        add(PlotSeries { PlotSeries::Source::Channel, channel });
+    for (int row = 1; row <= static_cast<int>(source_.formulas.size()); ++row)
+        add(PlotSeries { PlotSeries::Source::Formula, row });
     listing_ = false;
     FillXCombo();
 }
@@ -391,12 +363,11 @@ const std::vector<float>* PlotWindow::ValuesOf(const PlotSeries& series) const
 
 // ---- Following the main window -----------------------------------------------
 
-void PlotWindow::SetDataFile(const std::filesystem::path& path, const quillon::ChannelTable& channels)
+void PlotWindow::SetDataFile(const quillon::LoadedSource& source)
 {
     CancelRead();
     const std::vector<PlotSeries> keep = Checked();
-    source_ = path;
-    channels_ = channels;
+    source_ = source;
     DropValues(false);
     timeView_.reset();
     xyView_.reset();
@@ -405,11 +376,12 @@ void PlotWindow::SetDataFile(const std::filesystem::path& path, const quillon::C
     ChoiceChanged();
 }
 
-void PlotWindow::SetFormulas(const quillon::FormulaTable& formulas)
+void PlotWindow::SetFormulas(const quillon::LoadedSource& source)
 {
     CancelRead();
     const std::vector<PlotSeries> keep = Checked();
-    formulas_ = formulas;
+    source_.configurationPath = source.configurationPath;
+    source_.formulas = source.formulas;
     // Values of the channels stay: they come from the same file.
     DropValues(true);
     ListSeries(keep);
@@ -497,7 +469,7 @@ void PlotWindow::ChoiceChanged()
     for (const PlotSeries& series : needed)
         if (!ValuesOf(series))
             missing.push_back(series);
-    if (missing.empty() || source_.empty() || !isVisible()) {
+    if (missing.empty() || source_.path.empty() || !isVisible()) {
         ShowPicture(true);
         return;
     }
@@ -519,9 +491,9 @@ void PlotWindow::StartRead(std::vector<PlotSeries> series)
 {
     auto job = std::make_shared<ReadJob>();
     job->number = ++jobNumber_;
-    job->source = source_;
-    job->channelCount = channels_.DataChannelCount;
-    job->formulas = formulas_;
+    job->source = source_.path;
+    job->channelCount = source_.ChannelCount();
+    job->formulas = source_.formulas;
     job->series = std::move(series);
     job_ = job;
     readWanted_ = false;
@@ -653,28 +625,24 @@ void PlotWindow::ShowPicture(bool keepView)
     picture.mode = xy ? PlotMode::XY : PlotMode::TimeSeries;
     const std::optional<PlotSeries> x = ChosenX();
     const std::vector<float>* xValues = x ? ValuesOf(*x) : nullptr;
-    picture.xTitle = x ? SeriesName(*x) : kRowNumber;
+    picture.xTitle = x ? SeriesTitle(*x) : kRowNumber;
     if (xValues)
         picture.x = *xValues;
 
-    QStringList units;
+    std::vector<PlotSeries> drawn;
     const bool xReady = xy ? xValues != nullptr : (!x || xValues);
     if (xReady) {
         for (const PlotSeries& series : Checked()) {
             if (x && series == *x)
                 continue;
             if (const std::vector<float>* values = ValuesOf(series)) {
-                picture.curves.push_back({ SeriesName(series), *values });
-                const QString unit = SeriesUnit(series);
-                if (!unit.isEmpty() && !units.contains(unit))
-                    units.append(unit);
+                picture.curves.push_back(
+                    { QString::fromStdString(quillon::SeriesEntry(source_, series)), *values });
+                drawn.push_back(series);
             }
         }
     }
-    if (picture.curves.size() == 1)
-        picture.yTitle = picture.curves.front().name;
-    else if (!units.isEmpty())
-        picture.yTitle = QStringLiteral("[%1]").arg(units.join(QStringLiteral("、")));
+    picture.yTitle = QString::fromStdString(quillon::YAxisTitle(source_, drawn));
 
     if (xy) {
         picture.equalAspect = equalAspectBox->isChecked();
@@ -688,15 +656,14 @@ void PlotWindow::ShowPicture(bool keepView)
         (xy ? xyView_ : timeView_).reset();
     view->SetPicture(picture);
 
-    const bool drawn = !picture.curves.empty();
-    saveButton->setEnabled(drawn);
-    copyButton->setEnabled(drawn);
+    saveButton->setEnabled(!drawn.empty());
+    copyButton->setEnabled(!drawn.empty());
     equalAspectBox->setEnabled(xy);
     for (QWidget* control : std::initializer_list<QWidget*> { firstRowBox, lastRowBox, allRowsButton })
         control->setEnabled(xy && rows_ > 0);
     rangeFromTimeButton->setEnabled(xy && rows_ > 0 && timeView_.has_value());
     if (!Reading()) {
-        if (source_.empty())
+        if (source_.path.empty())
             readoutLabel->setText(kOpenFirst);
         else if (Checked().empty())
             readoutLabel->setText(kCheckSeries);
@@ -775,7 +742,7 @@ void PlotWindow::OnSavePicture()
             return;
     }
     const std::filesystem::path path = ToPath(name);
-    if (!source_.empty() && quillon::NamesSourceFile(path, source_)) {
+    if (!source_.path.empty() && quillon::NamesSourceFile(path, source_.path)) {
         const quillon::Message message = quillon::messages::SourceOverwrite();
         seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
         return;

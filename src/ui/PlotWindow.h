@@ -10,6 +10,7 @@
 #include "Configuration.h"
 #include "DataFile.h"
 #include "ExportResult.h"
+#include "LoadedSource.h"
 #include "PlotData.h"
 #include "PlotPicture.h"
 
@@ -47,10 +48,10 @@ public:
     // A data file the main window has opened: its channels are listed anew.
     // The series still chosen that the new file has stay chosen; the values
     // of the file loaded before are dropped, and a read of it is cancelled.
-    void SetDataFile(const std::filesystem::path& path, const quillon::ChannelTable& channels);
+    void SetDataFile(const quillon::LoadedSource& source);
     // A configuration the main window has loaded: its formula rows are listed
     // anew after the channels, and values computed with the old one dropped.
-    void SetFormulas(const quillon::FormulaTable& formulas);
+    void SetFormulas(const quillon::LoadedSource& source);
 
     // Shows the window without blocking the main window, or raises it. When
     // no series is chosen, the channels marked in the main window (`marks`,
@@ -117,9 +118,8 @@ private:
     void FillXCombo();
     std::vector<quillon::PlotSeries> Checked() const;
     std::optional<quillon::PlotSeries> ChosenX() const;
-    // The legend and axis text of a series, "name [unit]", and its unit alone.
-    QString SeriesName(const quillon::PlotSeries& series) const;
-    QString SeriesUnit(const quillon::PlotSeries& series) const;
+    // The axis text of a series, "name [unit]".
+    QString SeriesTitle(const quillon::PlotSeries& series) const;
     const std::vector<float>* ValuesOf(const quillon::PlotSeries& series) const;
 
     // Something the picture depends on changed: reads what is missing, or
@@ -135,9 +135,8 @@ private:
 
     quillon::ui::Seam& seam_;
 
-    std::filesystem::path source_;
-    quillon::ChannelTable channels_;
-    quillon::FormulaTable formulas_;
+    // The data file and configuration the main window has loaded.
+    quillon::LoadedSource source_;
 
     // The values read so far, all of one source and one configuration.
     std::vector<Column> columns_;

@@ -192,8 +192,10 @@ TEST_F(PlotWindowTest, TheViewMenuOpensOneWindowWithTheMarkedChannelsCheckedAndK
             QStringLiteral("3: 載荷点変位 [mm]") }));
     EXPECT_EQ(CheckedTexts(), QStringList { QStringLiteral("2: 載荷点荷重 [kN]") });
     ASSERT_EQ(Picture().curves.size(), 1u);
-    EXPECT_EQ(Picture().curves[0].name, QStringLiteral("載荷点荷重 [kN]"));
+    // The legend names the series as the list does, with its identity.
+    EXPECT_EQ(Picture().curves[0].name, QStringLiteral("2: 載荷点荷重 [kN]"));
     EXPECT_EQ(Picture().xTitle, QStringLiteral("行番号"));
+    EXPECT_EQ(Picture().yTitle, QStringLiteral("載荷点荷重 [kN]"));
     EXPECT_EQ(Values(Picture().curves[0].y), data.load);
 
     // Closed and opened again: the same window, the user's choice kept
@@ -222,14 +224,14 @@ TEST_F(PlotWindowTest, TheValuesDrawnAreTheValuesReadAndTheReadoutNamesThem)
     ASSERT_EQ(Picture().curves.size(), 2u);
     EXPECT_EQ(Values(Picture().curves[0].y), data.load);
     EXPECT_EQ(Values(Picture().curves[1].y), data.displacement);
-    EXPECT_EQ(Picture().yTitle, QStringLiteral("[kN、mm]"));
+    EXPECT_EQ(Picture().yTitle, QStringLiteral("[kN, mm]"));
 
     // Pointing at a drawn point names its row and value: the top of a
     // load peak (row 11 holds the first cycle's highest load).
     const std::size_t row = 10;
     const QPointF at = View().ToWidget(QPointF(row + 1, data.load[row]));
     EXPECT_EQ(View().ReadoutAt(at.toPoint()),
-        QStringLiteral("行 11　載荷点荷重 [kN] = %1").arg(static_cast<double>(data.load[row])));
+        QStringLiteral("行 11　2: 載荷点荷重 [kN] = %1").arg(static_cast<double>(data.load[row])));
     // Far from every curve: nothing to name.
     EXPECT_TRUE(View().ReadoutAt(QPoint(1, 1)).isEmpty());
 
@@ -239,7 +241,7 @@ TEST_F(PlotWindowTest, TheValuesDrawnAreTheValuesReadAndTheReadoutNamesThem)
     EXPECT_EQ(Values(Picture().x), data.time);
     const QPointF timed = View().ToWidget(QPointF(data.time[row], data.load[row]));
     EXPECT_EQ(View().ReadoutAt(timed.toPoint()),
-        QStringLiteral("行 11　経過時間 [s] = 5　載荷点荷重 [kN] = %1")
+        QStringLiteral("行 11　経過時間 [s] = 5　2: 載荷点荷重 [kN] = %1")
             .arg(static_cast<double>(data.load[row])));
 }
 

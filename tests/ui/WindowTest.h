@@ -17,7 +17,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
+
+// A failing comparison of texts prints them as text, not as UTF-16 units.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace quillon::ui::test {
 
