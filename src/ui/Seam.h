@@ -1,6 +1,8 @@
 // The things a test cannot click: file dialogs, message boxes, questions and
 // handing a link to the desktop. The window asks through this seam; the
-// program uses the Qt implementation, tests a scripted one.
+// program uses the Qt implementation, tests a scripted one. Every request is
+// pure virtual: a seam that forgets one (a wrapper passing requests on, say)
+// does not build, instead of quietly answering with less than the user asked.
 #pragma once
 
 #include <QString>
@@ -26,18 +28,9 @@ public:
     virtual QString SaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
 
     // Several files chosen at once (the batch dialog); empty for a cancel.
-    virtual QStringList OpenFileNames(QWidget* parent, const FileDialogRequest& request)
-    {
-        const QString one = OpenFileName(parent, request);
-        return one.isEmpty() ? QStringList() : QStringList { one };
-    }
+    virtual QStringList OpenFileNames(QWidget* parent, const FileDialogRequest& request) = 0;
     // An existing folder, starting at `folder`; empty for a cancel.
-    virtual QString ExistingFolder(QWidget*, const QString& caption, const QString& folder)
-    {
-        (void)caption;
-        (void)folder;
-        return {};
-    }
+    virtual QString ExistingFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
 
     // A modal box with the warning icon and one OK button.
     virtual void Warning(QWidget* parent, const QString& title, const QString& text) = 0;

@@ -1,15 +1,44 @@
 #include "Startup.h"
 
 #include "MainWindow.h"
+#include "QtSeam.h"
 #include "WindowLook.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 
+#include <csignal>
+#include <exception>
+
 namespace quillon::ui {
+
+namespace {
+
+// An unexpected exception from a command: shown, and the program goes on.
+class Application final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            QMessageBox::critical(activeWindow(), applicationName(), QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            QMessageBox::critical(activeWindow(), applicationName(), QString());
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 void SetUpApplication(QApplication& application)
 {
@@ -44,10 +73,6 @@ StartupOptions ParseStartupArguments(const QStringList& arguments)
             optionsEnded = true;
         } else if (!optionsEnded && argument == QLatin1String("--config") && i + 1 < arguments.size()) {
             options.configuration = arguments[++i];
-        } else if (!optionsEnded && argument == QLatin1String("--screenshot") && i + 1 < arguments.size()) {
-            options.screenshot = arguments[++i];
-        } else if (!optionsEnded && argument == QLatin1String("--scene") && i + 1 < arguments.size()) {
-            options.scene = arguments[++i];
         } else {
             options.files.append(argument);
         }
@@ -61,6 +86,48 @@ void OpenStartupFiles(MainWindow& form, const StartupOptions& options)
         form.OpenFile(file);
     if (!options.configuration.isEmpty())
         form.LoadConfigurationFile(options.configuration);
+}
+
+Seam& ProgramSeam()
+{
+    static QtSeam seam;
+    return seam;
+}
+
+ProgramWindows::ProgramWindows(Seam& seam)
+    : main(seam)
+    , about(seam)
+{
+    main.SetSecondaryWindows(&about, &usage);
+}
+
+int RunWindowProgram(int argc, char** argv, Seam& seam, const std::function<void(ProgramWindows&)>& started)
+{
+#ifdef SIGXFSZ
+    // Beyond a file-size limit (ulimit -f) a save's write fails and is said
+    // as such, instead of the signal ending the window.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    Application application(argc, argv);
+    SetUpApplication(application);
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    const StartupOptions options = ParseStartupArguments(arguments);
+
+    ProgramWindows windows(seam);
+    windows.main.show();
+    // Placed again now that the platform may know the window's real frame
+    // (on Windows it does once the window is shown).
+    windows.main.FitScreen(windows.main.screen()->availableGeometry());
+
+    // Files named on the command line open once the window is on the screen,
+    // so that a message about them stands in front of it.
+    QTimer::singleShot(0, &windows.main, [&windows, &started, options] {
+        OpenStartupFiles(windows.main, options);
+        if (started)
+            started(windows);
+    });
+    return application.exec();
 }
 
 } // namespace quillon::ui

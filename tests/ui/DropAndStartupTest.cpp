@@ -101,39 +101,32 @@ TEST_F(DropTest, DragWithoutLocalFilesIsNotAccepted)
     EXPECT_FALSE(enter.isAccepted());
 }
 
-TEST(StartupArguments, FilesAndHiddenOptionsAreTold)
+TEST(StartupArguments, FilesAndTheConfigurationAreTold)
 {
     const struct {
         const char* name;
         QStringList arguments;
         QStringList files;
         QString configuration;
-        QString screenshot;
-        QString scene;
     } cases[] = {
-        { "nothing", {}, {}, {}, {}, {} },
-        { "oneFile", { QStringLiteral("データ.csv") }, { QStringLiteral("データ.csv") }, {}, {}, {} },
+        { "nothing", {}, {}, {} },
+        { "oneFile", { QStringLiteral("データ.csv") }, { QStringLiteral("データ.csv") }, {} },
         { "withConfiguration",
             { QStringLiteral("a.csv"), QStringLiteral("--config"), QStringLiteral("構成.txt") },
-            { QStringLiteral("a.csv") }, QStringLiteral("構成.txt"), {}, {} },
-        { "screenshot", { QStringLiteral("--screenshot"), QStringLiteral("w.png"), QStringLiteral("a.csv") },
-            { QStringLiteral("a.csv") }, {}, QStringLiteral("w.png"), {} },
-        { "scene",
-            { QStringLiteral("--scene"), QStringLiteral("about"), QStringLiteral("--screenshot"),
-                QStringLiteral("w.png") },
-            {}, {}, QStringLiteral("w.png"), QStringLiteral("about") },
+            { QStringLiteral("a.csv") }, QStringLiteral("構成.txt") },
+        // The screenshot tool's options are no options of the program: a
+        // file may be called so.
+        { "noScreenshotOption", { QStringLiteral("--screenshot"), QStringLiteral("w.png") },
+            { QStringLiteral("--screenshot"), QStringLiteral("w.png") }, {} },
         { "dashNamedFileAfterDoubleDash", { QStringLiteral("--"), QStringLiteral("--config") },
-            { QStringLiteral("--config") }, {}, {}, {} },
-        { "optionWithoutValueIsAFile", { QStringLiteral("--config") }, { QStringLiteral("--config") }, {}, {},
-            {} },
+            { QStringLiteral("--config") }, {} },
+        { "optionWithoutValueIsAFile", { QStringLiteral("--config") }, { QStringLiteral("--config") }, {} },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         const StartupOptions options = ParseStartupArguments(test.arguments);
         EXPECT_EQ(options.files, test.files);
         EXPECT_EQ(options.configuration, test.configuration);
-        EXPECT_EQ(options.screenshot, test.screenshot);
-        EXPECT_EQ(options.scene, test.scene);
     }
 }
 
@@ -164,8 +157,9 @@ TEST_F(WindowTest, RelativeNameOnTheCommandLineIsShownInFull)
     EXPECT_EQ(form->SourcePath(), data);
 }
 
-// The program itself: started with a data file and a configuration, it
-// shows them and saves a picture of its window.
+// The program's start-up as the program runs it (the screenshot tool runs
+// the same start-up with a seam of its own): started with a data file and a
+// configuration, it shows them, and the picture of its window is taken.
 TEST(Program, StartsWithTheFilesOfItsCommandLineAndSavesAScreenshot)
 {
     TempDir dir;
@@ -183,9 +177,9 @@ TEST(Program, StartsWithTheFilesOfItsCommandLineAndSavesAScreenshot)
         QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + Q(screens));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Q(dir / "config"));
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(QUILLON_PROGRAM),
-        { Q(dir / "load-test.csv"), QStringLiteral("--config"), Q(dir / "config.txt"),
-            QStringLiteral("--screenshot"), Q(picture) });
+    program.start(QStringLiteral(QUILLON_SCREENSHOT),
+        { Q(picture), QStringLiteral("window"), Q(dir / "load-test.csv"), QStringLiteral("--config"),
+            Q(dir / "config.txt") });
     ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not quit";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
