@@ -1,5 +1,7 @@
 #include "ChannelSelection.h"
 
+#include <algorithm>
+
 namespace quillon {
 
 void ChannelSelection::Reset(int channelCount)
@@ -39,6 +41,29 @@ void ChannelSelection::ClearAll()
 {
     marks_.assign(marks_.size(), false);
     selectedCount_ = 0;
+}
+
+std::optional<Message> ChannelSelection::SetRange(int from, int to, bool mark)
+{
+    const int first = std::max(0, std::min(from, to));
+    const int last = std::min(ChannelCount() - 1, std::max(from, to));
+    int changing = 0;
+    for (int row = first; row <= last; ++row)
+        changing += marks_[static_cast<std::size_t>(row)] != mark ? 1 : 0;
+    if (mark && selectedCount_ + changing > kMaxSelectedChannels)
+        return messages::SelectionLimit();
+    for (int row = first; row <= last; ++row)
+        marks_[static_cast<std::size_t>(row)] = mark;
+    selectedCount_ += mark ? changing : -changing;
+    return std::nullopt;
+}
+
+void ChannelSelection::Restore(const std::vector<bool>& marks)
+{
+    if (marks.size() != marks_.size())
+        return;
+    marks_ = marks;
+    selectedCount_ = static_cast<int>(std::count(marks_.begin(), marks_.end(), true));
 }
 
 bool ChannelSelection::IsMarked(int index) const

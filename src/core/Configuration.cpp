@@ -1,9 +1,9 @@
 #include "Configuration.h"
 
 #include "ConfigurationChannels.h"
+#include "FieldSplit.h"
 #include "FormulaDescription.h"
 #include "LineReader.h"
-#include "FieldSplit.h"
 #include "Numbers.h"
 #include "TextSlot.h"
 

@@ -1,14 +1,34 @@
 #include "DataFile.h"
 
-#include "LineReader.h"
 #include "FieldSplit.h"
+#include "LineReader.h"
 #include "TextSlot.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <new>
 #include <string_view>
 
 namespace quillon {
+
+std::uint64_t CountDataRows(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::uint64_t lines = 0;
+    char last = '\n';
+    char block[1 << 16];
+    while (in) {
+        in.read(block, sizeof block);
+        const std::streamsize got = in.gcount();
+        lines += static_cast<std::uint64_t>(std::count(block, block + got, '\n'));
+        if (got > 0)
+            last = block[got - 1];
+    }
+    if (last != '\n')
+        ++lines;
+    return lines > kHeaderLines ? lines - kHeaderLines : 0;
+}
 
 std::string TableNumberText(int number)
 {

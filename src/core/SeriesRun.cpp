@@ -259,8 +259,8 @@ private:
                 result.outcome = SeriesOutcome::Failed;
                 result.message = failed.message ? failed.message->text : std::string("not written");
             }
-        } else if (work_.countLines) {
-            result.linesWritten = CountFileLines(target.path);
+        } else if (work_.countDataRows) {
+            result.dataRows = CountDataRows(target.path);
         }
     }
 
@@ -347,23 +347,6 @@ SeriesChannels ChannelsByNumber(const std::vector<int>& numbers, int channelCoun
 SeriesRunResult RunSeriesPlan(const SeriesPlan& plan, const SeriesWork& work, const SeriesEvents& events)
 {
     return SeriesRunner(plan, work, events).Run();
-}
-
-std::uint64_t CountFileLines(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::uint64_t lines = 0;
-    char last = '\n';
-    char block[1 << 16];
-    while (in) {
-        in.read(block, sizeof block);
-        const std::streamsize got = in.gcount();
-        for (std::streamsize i = 0; i < got; ++i)
-            lines += block[i] == '\n';
-        if (got > 0)
-            last = block[got - 1];
-    }
-    return lines + (last != '\n' ? 1 : 0);
 }
 
 } // namespace quillon

@@ -89,23 +89,6 @@ QTableWidgetItem* MakeTextCell(const QTableWidget& grid, int column, std::string
     return item;
 }
 
-// The data lines of a file an export has just written: its lines after the
-// four header lines (every written line ends in a line feed).
-long long CountDataLines(const std::filesystem::path& path)
-{
-    QFile file(FromPath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    long long lines = 0;
-    while (!file.atEnd()) {
-        const QByteArray block = file.read(1 << 16);
-        if (block.isEmpty())
-            break;
-        lines += block.count('\n');
-    }
-    return std::max(0LL, lines - quillon::kDataFileHeaderLines);
-}
-
 } // namespace
 
 MainWindow::MainWindow(quillon::ui::Seam& seam, QWidget* parent)
@@ -263,17 +246,13 @@ void MainWindow::OnChannelGridClick()
 void MainWindow::OnMarkAll()
 {
     selection_.SetAll();
-    for (int row = 0; row < selection_.ChannelCount(); ++row)
-        ShowMark(row);
-    ShowSelectedCount();
+    ShowMarks();
 }
 
 void MainWindow::OnClearAll()
 {
     selection_.ClearAll();
-    for (int row = 0; row < selection_.ChannelCount(); ++row)
-        ShowMark(row);
-    ShowSelectedCount();
+    ShowMarks();
 }
 
 void MainWindow::ShowMark(int row)
@@ -292,30 +271,28 @@ void MainWindow::ShowSelectedCount()
 
 bool MainWindow::MarkRange(int from, int to, bool mark)
 {
-    const int first = std::max(0, std::min(from, to));
-    const int last = std::min(selection_.ChannelCount() - 1, std::max(from, to));
-    int changing = 0;
-    for (int row = first; row <= last; ++row)
-        if (selection_.IsMarked(row) != mark)
-            ++changing;
-    if (mark && selection_.SelectedCount() + changing > quillon::kMaxSelectedChannels) {
-        ShowMessage(quillon::messages::SelectionLimit());
+    if (std::optional<quillon::Message> refusal = selection_.SetRange(from, to, mark)) {
+        ShowMessage(*refusal);
         return false;
     }
-    for (int row = first; row <= last; ++row) {
-        if (selection_.IsMarked(row) != mark) {
-            selection_.Toggle(row);
-            ShowMark(row);
-        }
-    }
-    ShowSelectedCount();
+    ShowMarks();
     return true;
+}
+
+void MainWindow::ShowMarks()
+{
+    for (int row = 0; row < selection_.ChannelCount(); ++row)
+        ShowMark(row);
+    ShowSelectedCount();
 }
 
 // A click on a row toggles it (OnChannelGridClick); a Shift+click gives every
 // row from the last clicked one to this one the state this row gets; a press
 // dragged over further rows gives the rows from the pressed one to the one
-// under the mouse the state the pressed row would get.
+// under the mouse the state the pressed row would get, the others keeping
+// the state they had when the press began. A range that would pass 16 is
+// refused whole either way: a drag then puts back the marks it began with,
+// ends, and says why once the button is released, not while it is held.
 void MainWindow::GridMouseEvent(const QMouseEvent& mouse)
 {
     const int row = channelGrid->rowAt(mouse.position().toPoint().y());
@@ -337,9 +314,11 @@ void MainWindow::GridMouseEvent(const QMouseEvent& mouse)
                 break;
             dragging_ = true;
             dragMark_ = !selection_.IsMarked(pressRow_);
+            dragStartMarks_ = selection_.Marks();
         }
-        // A refused range ends the drag: one message, not one per row.
-        dragRefused_ = !MarkRange(pressRow_, row, dragMark_);
+        selection_.Restore(dragStartMarks_);
+        dragRefused_ = selection_.SetRange(pressRow_, row, dragMark_).has_value();
+        ShowMarks();
         anchorRow_ = row;
         break;
     case QEvent::MouseButtonRelease:
@@ -348,6 +327,11 @@ void MainWindow::GridMouseEvent(const QMouseEvent& mouse)
             const bool shift = pressShift_;
             pressRow_ = -1;
             dragging_ = false;
+            if (dragRefused_) {
+                dragRefused_ = false;
+                ShowMessage(quillon::messages::SelectionLimit());
+                break;
+            }
             if (!click)
                 break;
             if (shift && anchorRow_ >= 0 && anchorRow_ < selection_.ChannelCount()
@@ -416,8 +400,8 @@ void MainWindow::OnSaveSelection()
 
 void MainWindow::ShowSaved(const std::filesystem::path& output, int channels)
 {
-    statusBar()->showMessage(
-        QString::fromStdString(quillon::messages::SavedSummary(output, CountDataLines(output), channels)),
+    statusBar()->showMessage(QString::fromStdString(quillon::messages::SavedSummary(
+                                 output, static_cast<long long>(quillon::CountDataRows(output)), channels)),
         kSavedMessageMilliseconds);
 }
 
@@ -436,15 +420,8 @@ std::optional<std::filesystem::path> MainWindow::ChooseOutput(const FileDialogRe
         ShowMessage(*resolved.error);
         return std::nullopt;
     }
-    // The save dialog asked about the name as typed; a file of the name with
-    // ".csv" added would otherwise be replaced without a word.
-    std::error_code error;
-    if (resolved.path != typed && std::filesystem::exists(resolved.path, error)) {
-        const QString question = QStringLiteral("%1 は既に存在します。\n置き換えますか？")
-                                     .arg(FromPath(resolved.path.filename()));
-        if (!seam_.Question(this, QStringLiteral("保存の確認"), question))
-            return std::nullopt;
-    }
+    if (resolved.path != typed && !quillon::ui::MayReplaceLongerName(seam_, this, FromPath(resolved.path)))
+        return std::nullopt;
     return resolved.path;
 }
 
@@ -591,13 +568,21 @@ void MainWindow::OpenSeriesDialog(bool conversion)
 {
     if (exporting_)
         return;
+    const quillon::SeriesKind kind
+        = conversion ? quillon::SeriesKind::Conversion : quillon::SeriesKind::Extraction;
+    // One series at a time: a dialog that runs, or was opened for the same
+    // work, comes to the front; an idle one of the other work gives way.
     if (seriesDialog_) {
-        look::ShowInFront(*seriesDialog_);
-        return;
+        if (seriesDialog_->IsRunning() || seriesDialog_->Kind() == kind) {
+            look::ShowInFront(*seriesDialog_);
+            return;
+        }
+        seriesDialog_->close();
     }
     SeriesDialog::Setup setup;
-    setup.kind = conversion ? quillon::SeriesKind::Conversion : quillon::SeriesKind::Extraction;
+    setup.kind = kind;
     setup.configuration = source_.configurationPath;
+    setup.configurationMemo = FromCp932(source_.configurationMemo);
     for (int i = 0; i < selection_.ChannelCount(); ++i) {
         if (selection_.IsMarked(i))
             setup.channels.push_back(i + 1);
@@ -605,7 +590,6 @@ void MainWindow::OpenSeriesDialog(bool conversion)
     setup.folder = quillon::ui::UserSettings().Folder(FileFolder::Output);
     seriesDialog_ = new SeriesDialog(seam_, std::move(setup), this);
     seriesDialog_->setAttribute(Qt::WA_DeleteOnClose);
-    seriesDialog_->setWindowModality(Qt::WindowModal);
     seriesDialog_->show();
 }
 

@@ -160,6 +160,8 @@ private:
     // Marks or unmarks every row from `from` to `to` as `mark`, or refuses
     // (changing nothing) when that would pass the limit of 16.
     bool MarkRange(int from, int to, bool mark);
+    // Every row's mark and the count, as the selection has them.
+    void ShowMarks();
     void GridMouseEvent(const QMouseEvent& mouse);
     // The recent-files menu, most recent first.
     void ShowRecentFiles();
@@ -198,5 +200,6 @@ private:
     bool pressShift_ = false;
     bool dragging_ = false;
     bool dragMark_ = false;
-    bool dragRefused_ = false;
+    bool dragRefused_ = false; // said when the button is released
+    std::vector<bool> dragStartMarks_;
 };

@@ -732,13 +732,11 @@ void PlotWindow::OnSavePicture()
     settings.RememberFolder(quillon::ui::FileFolder::Output, chosen);
     QString name = QFileInfo(chosen).absoluteFilePath();
     // The kind is taken from the extension; a name without one of ours
-    // becomes a PNG, and the dialog did not ask about that longer name.
+    // becomes a PNG.
     const QString suffix = QFileInfo(name).suffix().toLower();
     if (suffix != QLatin1String("png") && (suffix != QLatin1String("svg") || !quillon::plot::CanSaveSvg())) {
         name += QStringLiteral(".png");
-        if (QFileInfo::exists(name)
-            && !seam_.Question(this, QStringLiteral("保存の確認"),
-                QStringLiteral("%1 は既に存在します。\n置き換えますか？").arg(QFileInfo(name).fileName())))
+        if (!quillon::ui::MayReplaceLongerName(seam_, this, name))
             return;
     }
     const std::filesystem::path path = ToPath(name);

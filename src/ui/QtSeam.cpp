@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -43,6 +44,14 @@ bool QtSeam::Question(QWidget* parent, const QString& title, const QString& text
     // Replacing a file is the step that cannot be undone: No is the default.
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool MayReplaceLongerName(Seam& seam, QWidget* parent, const QString& path)
+{
+    const QFileInfo file(path);
+    return !file.exists()
+        || seam.Question(parent, QStringLiteral("保存の確認"),
+            QStringLiteral("%1 は既に存在します。\n置き換えますか？").arg(file.fileName()));
 }
 
 bool QtSeam::OpenLink(const QString& url)

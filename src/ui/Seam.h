@@ -43,4 +43,10 @@ public:
     virtual bool OpenLink(const QString& url) = 0;
 };
 
+// A save dialog asks about the name as typed. Where the program then adds
+// an extension ("run1" saved as run1.csv), an existing file of the longer
+// name would be replaced without a word: this asks about it. True to go on
+// (no such file, or the user said yes).
+bool MayReplaceLongerName(Seam& seam, QWidget* parent, const QString& path);
+
 } // namespace quillon::ui

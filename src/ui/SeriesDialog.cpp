@@ -55,6 +55,34 @@ QString OneLine(const std::string& text)
     return line;
 }
 
+// The channels as ranges, "1-4, 10".
+QString ChannelRanges(const std::vector<int>& numbers)
+{
+    QStringList ranges;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t last = i;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1)
+            ++last;
+        ranges << (last == i ? QString::number(numbers[i])
+                             : QStringLiteral("%1-%2").arg(numbers[i]).arg(numbers[last]));
+        i = last + 1;
+    }
+    return ranges.join(QStringLiteral(", "));
+}
+
+// What the series uses, as it was when the dialog opened: the configuration
+// file and its memo, or the channels.
+QString WorkText(const SeriesDialog::Setup& setup)
+{
+    if (setup.kind == quillon::SeriesKind::Conversion) {
+        QString text = QStringLiteral("構成ファイル: %1").arg(FromPath(setup.configuration.filename()));
+        if (!setup.configurationMemo.trimmed().isEmpty())
+            text += QStringLiteral("（%1）").arg(setup.configurationMemo.trimmed());
+        return text;
+    }
+    return QStringLiteral("抽出するチャンネル: %1").arg(ChannelRanges(setup.channels));
+}
+
 QTableWidgetItem* MakeCell(const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
@@ -79,11 +107,11 @@ SeriesDialog::SeriesDialog(quillon::ui::Seam& seam, Setup setup, QWidget* parent
     fileList = new QTableWidget(0, 4, this);
     fileList->setObjectName(QStringLiteral("fileList"));
     fileList->setHorizontalHeaderLabels({ QStringLiteral("ファイル"), QStringLiteral("出力"),
-        QStringLiteral("状態"), QStringLiteral("行数") });
+        QStringLiteral("状態"), QStringLiteral("データ行数") });
     fileList->horizontalHeader()->setSectionResizeMode(kFileColumn, QHeaderView::Stretch);
     fileList->horizontalHeader()->setSectionResizeMode(kOutputColumn, QHeaderView::Stretch);
     fileList->horizontalHeader()->setSectionResizeMode(kStateColumn, QHeaderView::Stretch);
-    fileList->horizontalHeader()->setSectionResizeMode(kLinesColumn, QHeaderView::ResizeToContents);
+    fileList->horizontalHeader()->setSectionResizeMode(kRowsColumn, QHeaderView::ResizeToContents);
     fileList->verticalHeader()->setVisible(false);
     fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
     fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -111,6 +139,13 @@ SeriesDialog::SeriesDialog(quillon::ui::Seam& seam, Setup setup, QWidget* parent
     previewLabel = new QLabel(this);
     previewLabel->setObjectName(QStringLiteral("previewLabel"));
     previewLabel->setWordWrap(true);
+    previewLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Two lines are kept for it whether it holds a few names or a long
+    // refusal, so that the fields above and the buttons below stay put.
+    previewLabel->setFixedHeight(2 * previewLabel->fontMetrics().lineSpacing() + 2);
+    workLabel = new QLabel(WorkText(setup_), this);
+    workLabel->setObjectName(QStringLiteral("workLabel"));
+    workLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     progressBar = new QProgressBar(this);
     progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setRange(0, kProgressSteps);
@@ -139,6 +174,7 @@ SeriesDialog::SeriesDialog(quillon::ui::Seam& seam, Setup setup, QWidget* parent
             ? QStringLiteral("読み込んだ構成ファイルで、選んだデータファイルをそれぞれ変換します。")
             : QStringLiteral("印を付けたチャンネルを、選んだデータファイルからそれぞれ抽出します。"),
         this));
+    layout->addWidget(workLabel);
     layout->addWidget(fileList);
     layout->addLayout(listButtons);
     layout->addLayout(fields);
@@ -227,7 +263,7 @@ void SeriesDialog::ShowRows()
             state += QStringLiteral(": ") + row.message;
         fileList->setItem(i, kStateColumn, MakeCell(state.isEmpty() ? kWaiting : state));
         fileList->setItem(
-            i, kLinesColumn, MakeCell(row.outcome == kDone ? QString::number(row.lines) : QString()));
+            i, kRowsColumn, MakeCell(row.outcome == kDone ? QString::number(row.dataRows) : QString()));
     }
     UpdatePreview();
 }
@@ -293,6 +329,8 @@ void SeriesDialog::UpdatePreview()
         previewLabel->setStyleSheet(QString());
     }
     previewLabel->setText(text);
+    // A text longer than its two lines is read whole in its tooltip.
+    previewLabel->setToolTip(text);
 }
 
 // ---- Running -----------------------------------------------------------------
@@ -339,7 +377,7 @@ void SeriesDialog::OnStart()
     work_.channels
         = [channels](int channelCount) { return quillon::ChannelsByNumber(channels, channelCount); };
     work_.jobs = setup_.jobs;
-    work_.countLines = true;
+    work_.countDataRows = true;
 
     // The worker only posts to this dialog; the widgets change on its thread.
     events_ = quillon::SeriesEvents {};
@@ -382,7 +420,7 @@ void SeriesDialog::SourceFinished(int row, const quillon::SeriesSourceResult& re
     switch (result.outcome) {
     case quillon::SeriesOutcome::Done:
         entry.outcome = kDone;
-        entry.lines = result.linesWritten;
+        entry.dataRows = result.dataRows;
         break;
     case quillon::SeriesOutcome::Refused:
     case quillon::SeriesOutcome::Failed:
@@ -398,7 +436,7 @@ void SeriesDialog::SourceFinished(int row, const quillon::SeriesSourceResult& re
         state += QStringLiteral(": ") + entry.message;
     SetState(row, state);
     fileList->setItem(
-        row, kLinesColumn, MakeCell(entry.outcome == kDone ? QString::number(entry.lines) : QString()));
+        row, kRowsColumn, MakeCell(entry.outcome == kDone ? QString::number(entry.dataRows) : QString()));
 }
 
 void SeriesDialog::RunEnded(const quillon::SeriesRunResult& result)
@@ -468,11 +506,11 @@ void SeriesDialog::dropEvent(QDropEvent* event)
 
 QString SeriesDialog::Log() const
 {
-    QString log = QStringLiteral("ファイル\t結果\tメッセージ\t行数\r\n");
+    QString log = QStringLiteral("ファイル\t結果\tメッセージ\tデータ行数\r\n");
     for (const Row& row : rows_) {
         const QString outcome = row.outcome.isEmpty() ? kWaiting : row.outcome;
         log += ShownPath(FromPath(row.source)) + u'\t' + outcome + u'\t' + row.message + u'\t'
-            + (row.outcome == kDone ? QString::number(row.lines) : QString()) + QStringLiteral("\r\n");
+            + (row.outcome == kDone ? QString::number(row.dataRows) : QString()) + QStringLiteral("\r\n");
     }
     return log;
 }
@@ -487,10 +525,16 @@ void SeriesDialog::OnCopyList()
 // only when it is written whole.
 void SeriesDialog::OnSaveLog()
 {
-    const QString name = seam_.SaveFileName(
+    QString name = seam_.SaveFileName(
         this, FileDialogRequest { QStringLiteral("ログの保存"), kLogFilter, true, folderEdit->text() });
     if (name.isEmpty())
         return;
+    // A name without an extension gets ".txt", as the other saves add theirs.
+    if (QFileInfo(name).suffix().isEmpty()) {
+        name += QStringLiteral(".txt");
+        if (!quillon::ui::MayReplaceLongerName(seam_, this, name))
+            return;
+    }
     QSaveFile file(name);
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + Log().toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {

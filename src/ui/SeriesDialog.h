@@ -3,7 +3,9 @@
 // extracted, into one output folder under names made from a pattern. The
 // series runs on a thread of its own, so the windows stay responsive; each
 // file's state shows in the list, which stays when the series ends and can
-// be copied or saved as a log.
+// be copied or saved as a log. The dialog does not block the other windows:
+// it keeps the configuration or the channels it was opened with, whatever
+// the main window loads or marks meanwhile, and says which they are.
 #pragma once
 
 #include "Seam.h"
@@ -33,6 +35,7 @@ public:
     struct Setup {
         quillon::SeriesKind kind = quillon::SeriesKind::Conversion;
         std::filesystem::path configuration; // conversion: the loaded configuration file
+        QString configurationMemo; // and its memo line, decoded
         std::vector<int> channels; // extraction: the marked table numbers
         QString folder; // the output folder the dialog starts with
         unsigned jobs = 1; // sources exported at once
@@ -47,14 +50,16 @@ public:
     // listed is not added again. Nothing while a series runs.
     void AddFiles(const QStringList& names);
     bool IsRunning() const { return worker_.joinable(); }
+    quillon::SeriesKind Kind() const { return setup_.kind; }
 
     // The list as a log: one TAB-separated line per file (file, outcome,
-    // message, lines written) under a heading line.
+    // message, data rows written) under a heading line.
     QString Log() const;
 
     // The list's columns.
-    enum Column { kFileColumn, kOutputColumn, kStateColumn, kLinesColumn };
+    enum Column { kFileColumn, kOutputColumn, kStateColumn, kRowsColumn };
 
+    QLabel* workLabel = nullptr; // the configuration or the channels the series uses
     QTableWidget* fileList = nullptr;
     QPushButton* addButton = nullptr;
     QPushButton* removeButton = nullptr;
@@ -96,7 +101,7 @@ private:
         std::filesystem::path source;
         QString outcome; // empty until the series ends for it
         QString message;
-        std::uint64_t lines = 0;
+        std::uint64_t dataRows = 0;
     };
 
     // The plan for the list, folder and pattern as they are now.

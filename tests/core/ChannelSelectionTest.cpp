@@ -74,6 +74,38 @@ TEST(ChannelSelectionTest, SetAllIsNotBoundByTheLimit)
     EXPECT_EQ(selection.Marks(), std::vector<bool>(3, false));
 }
 
+TEST(ChannelSelectionTest, ARangeIsMarkedOrUnmarkedWholeOrRefusedWhole)
+{
+    ChannelSelection selection;
+    selection.Reset(20);
+    ASSERT_FALSE(selection.Toggle(2));
+    ASSERT_FALSE(selection.Toggle(18));
+
+    // Either order, clipped to the table; rows already in the state count
+    // once.
+    EXPECT_FALSE(selection.SetRange(5, 1, true));
+    EXPECT_EQ(selection.SelectedCount(), 6);
+    EXPECT_FALSE(selection.SetRange(17, 99, true));
+    EXPECT_EQ(selection.SelectedCount(), 8);
+    const std::vector<bool> before = selection.Marks();
+
+    // Marking rows 6 to 15 would make 18: nothing changes.
+    EXPECT_EQ(selection.SetRange(6, 15, true), messages::SelectionLimit());
+    EXPECT_EQ(selection.Marks(), before);
+    EXPECT_EQ(selection.SelectedCount(), 8);
+    // Unmarking is never refused.
+    EXPECT_FALSE(selection.SetRange(0, 19, false));
+    EXPECT_EQ(selection.SelectedCount(), 0);
+
+    // The marks of before come back with their count; marks of another
+    // table change nothing.
+    selection.Restore(before);
+    EXPECT_EQ(selection.Marks(), before);
+    EXPECT_EQ(selection.SelectedCount(), 8);
+    selection.Restore(std::vector<bool>(3, true));
+    EXPECT_EQ(selection.SelectedCount(), 8);
+}
+
 TEST(ChannelSelectionTest, ExportAcceptsOneToSixteenChannels)
 {
     const struct {

@@ -49,7 +49,7 @@ SeriesWork WorkOf(SeriesKind kind, unsigned jobs)
     work.configuration = kConfig;
     work.channels = [](int channelCount) { return ChannelsByNumber({ 1, 5 }, channelCount); };
     work.jobs = jobs;
-    work.countLines = true;
+    work.countDataRows = true;
     return work;
 }
 
@@ -146,7 +146,7 @@ TEST(SeriesRunTest, ASourceIsDoneOnlyWithItsOutputInPlace)
                 EXPECT_EQ(run.results[i]->outcome, SeriesOutcome::Done);
                 EXPECT_EQ(seenAtFinish[i], single);
                 EXPECT_EQ(test::ReadFileBytes(plan.items[i].output), single);
-                EXPECT_EQ(run.results[i]->linesWritten, 7u); // four header lines, three data lines
+                EXPECT_EQ(run.results[i]->dataRows, 3u); // three data rows under the four header lines
             }
             EXPECT_EQ(test::FolderEntries(into).size(), sources.size() - 1);
         }

@@ -31,6 +31,15 @@ protected:
         QTest::mouseClick(form->channelGrid->viewport(), Qt::LeftButton, modifiers, RowCentre(row));
     }
 
+    // Moves over a row with the left button held.
+    void MoveOver(int row)
+    {
+        QWidget* viewport = form->channelGrid->viewport();
+        QMouseEvent move(QEvent::MouseMove, RowCentre(row), viewport->mapToGlobal(RowCentre(row)),
+            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+
     // Presses on one row, moves over the rows to the last with the button
     // held, and releases there.
     void DragRows(int from, int to)
@@ -38,11 +47,8 @@ protected:
         QWidget* viewport = form->channelGrid->viewport();
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, RowCentre(from));
         const int step = from <= to ? 1 : -1;
-        for (int row = from; row != to + step; row += step) {
-            QMouseEvent move(QEvent::MouseMove, RowCentre(row), viewport->mapToGlobal(RowCentre(row)),
-                Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(viewport, &move);
-        }
+        for (int row = from; row != to + step; row += step)
+            MoveOver(row);
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, RowCentre(to));
     }
 
@@ -213,11 +219,35 @@ TEST_F(SelectionTest, DraggingOverRowsGivesThemThePressedRowsNewState)
     EXPECT_EQ(Marked(), (std::vector<int> { 4, 8 }));
     EXPECT_TRUE(seam.warnings.empty());
 
-    // Past the limit: one message, and the rows up to the limit stay marked.
-    DragRows(0, 19);
+    // Dragged back towards the pressed row, the rows left behind get the
+    // state they had before the drag.
+    QWidget* viewport = form->channelGrid->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, RowCentre(10));
+    for (const int row : { 11, 12, 13, 12 })
+        MoveOver(row);
+    EXPECT_EQ(Marked(), (std::vector<int> { 4, 8, 11, 12, 13 }));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, RowCentre(12));
+    EXPECT_TRUE(seam.warnings.empty());
+}
+
+TEST_F(SelectionTest, ADragPastTheLimitIsRefusedWholeAndSaysSoWhenReleased)
+{
+    OpenCopy("twenty-channels.csv");
+    ClickRow(1);
+    ClickRow(18);
+    QWidget* viewport = form->channelGrid->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, RowCentre(3));
+    for (int row = 4; row <= 19; ++row)
+        MoveOver(row);
+    // The range from row 4 would mark a 17th channel at row 18: while the
+    // button is held the marks are back as the drag found them and nothing
+    // is said yet.
+    EXPECT_EQ(Marked(), (std::vector<int> { 2, 19 }));
+    EXPECT_EQ(form->selectedCountLabel->text(), QStringLiteral("2"));
+    EXPECT_TRUE(seam.warnings.empty());
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, RowCentre(19));
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SelectionLimit()) });
-    EXPECT_LE(form->Selection().SelectedCount(), 16);
-    EXPECT_EQ(form->selectedCountLabel->text(), QString::number(form->Selection().SelectedCount()));
+    EXPECT_EQ(Marked(), (std::vector<int> { 2, 19 }));
 }
 
 } // namespace

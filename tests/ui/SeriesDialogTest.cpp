@@ -149,7 +149,7 @@ TEST_F(SeriesDialogTest, ConversionGoesOnPastRefusedFilesAndWritesWhatTheSingleC
     EXPECT_EQ(dialog.progressBar->value(), dialog.progressBar->maximum());
     EXPECT_EQ(quillon::test::FolderEntries(out()),
         (std::vector<std::string> { "load-test_conv.csv", "twenty-channels_conv.csv" }));
-    std::size_t twentyLines = 0;
+    std::size_t twentyRows = 0;
     for (const fs::path& source : { loaded, twenty }) {
         const fs::path single = dir / ("single-" + source.filename().string());
         const ChannelTable table = ReadDataFileHeader(source).header.table;
@@ -161,25 +161,28 @@ TEST_F(SeriesDialogTest, ConversionGoesOnPastRefusedFilesAndWritesWhatTheSingleC
             ExportStatus::Done);
         const std::string bytes = ReadFileBytes(single);
         EXPECT_TRUE(ReadFileBytes(out() / (source.stem().string() + "_conv.csv")) == bytes) << source;
-        twentyLines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        twentyRows = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) - 4;
     }
 
     // The dialog stays with the states; the log says the same, with the
-    // lines written (four header lines and the data lines).
+    // data rows written (the three of the data file, as the status line of
+    // a single save counts them).
     const QString log = dialog.Log();
-    const QString expected = QStringLiteral("ファイル\t結果\tメッセージ\t行数\r\n") + ShownPath(Q(loaded))
-        + QStringLiteral("\t完了\t\t7\r\n") + ShownPath(Q(narrow)) + QStringLiteral("\tエラー\t")
-        + QString::fromStdString(OneLine(messages::ChannelError())) + QStringLiteral("\t\r\n")
-        + ShownPath(Q(empty)) + QStringLiteral("\tエラー\t")
+    const QString expected = QStringLiteral("ファイル\t結果\tメッセージ\tデータ行数\r\n")
+        + ShownPath(Q(loaded)) + QStringLiteral("\t完了\t\t3\r\n") + ShownPath(Q(narrow))
+        + QStringLiteral("\tエラー\t") + QString::fromStdString(OneLine(messages::ChannelError()))
+        + QStringLiteral("\t\r\n") + ShownPath(Q(empty)) + QStringLiteral("\tエラー\t")
         + QString::fromStdString(OneLine(messages::DataFileEmpty(empty))) + QStringLiteral("\t\r\n")
-        + ShownPath(Q(twenty)) + QStringLiteral("\t完了\t\t") + QString::number(twentyLines)
+        + ShownPath(Q(twenty)) + QStringLiteral("\t完了\t\t") + QString::number(twentyRows)
         + QStringLiteral("\r\n");
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(Cell(dialog.fileList, 0, SeriesDialog::kLinesColumn), QStringLiteral("7"));
+    EXPECT_EQ(Cell(dialog.fileList, 0, SeriesDialog::kRowsColumn), QStringLiteral("3"));
 
-    seam.saveAnswers.push_back(Q(dir / "log.txt"));
+    // A name without an extension gets ".txt", as the other saves add theirs.
+    seam.saveAnswers.push_back(Q(dir / "log"));
     dialog.OnSaveLog();
     EXPECT_EQ(ReadFileBytes(dir / "log.txt"), "\xEF\xBB\xBF" + log.toStdString());
+    EXPECT_FALSE(fs::exists(dir / "log"));
 
     // A second run over the same outputs asks before replacing them; no
     // leaves them as they are.
@@ -205,6 +208,11 @@ TEST_F(SeriesDialogTest, ExtractionTakesTheMarkedChannelNumbersFromEachFile)
     const fs::path three = MakeData("three.csv", 3, 4); // lacks channel 4
     const fs::path twenty = Copy("twenty-channels.csv");
     SeriesDialog& dialog = Open(false);
+    EXPECT_EQ(dialog.workLabel->text(), QStringLiteral("抽出するチャンネル: 2, 4"));
+    // Marks changed in the main window meanwhile do not change the series.
+    form->channelGrid->setCurrentCell(0, 0);
+    form->OnChannelGridClick();
+    EXPECT_EQ(dialog.workLabel->text(), QStringLiteral("抽出するチャンネル: 2, 4"));
     Add(dialog, { loaded, three, twenty });
     dialog.folderEdit->setText(Q(out()));
     dialog.patternEdit->setText(QStringLiteral("{n}-{stem}"));
@@ -227,6 +235,41 @@ TEST_F(SeriesDialogTest, ExtractionTakesTheMarkedChannelNumbersFromEachFile)
             ExportSelectedChannels(source, marks, OutputTarget::File(single)).status, ExportStatus::Done);
         EXPECT_TRUE(ReadFileBytes(out() / output) == ReadFileBytes(single)) << output;
     }
+}
+
+TEST_F(SeriesDialogTest, TheDialogLeavesTheWindowsFreeAndKeepsTheConfigurationItWasOpenedWith)
+{
+    LoadFixtureConfiguration();
+    SeriesDialog& dialog = Open(true);
+    dialog.show();
+    EXPECT_FALSE(dialog.isModal());
+    EXPECT_EQ(dialog.windowModality(), Qt::NonModal);
+    EXPECT_EQ(dialog.workLabel->text(), QStringLiteral("構成ファイル: load-test-config.txt（試験A）"));
+
+    // Another configuration loaded in the main window while the dialog is
+    // open: the dialog still says, and the series still uses, the first.
+    const fs::path other = dir / "other-config.txt";
+    WriteFileBytes(other, quillon::test::kConfigurationMagic + "\r\n" + Sjis("別の試験") + "\r\nT,4\r\n");
+    LoadConfiguration(other);
+    ASSERT_TRUE(seam.warnings.empty());
+    ASSERT_EQ(form->Formulas().size(), 1u);
+    EXPECT_EQ(dialog.workLabel->text(), QStringLiteral("構成ファイル: load-test-config.txt（試験A）"));
+    Add(dialog, { loaded });
+    dialog.folderEdit->setText(Q(out()));
+    ASSERT_TRUE(Run(dialog));
+    const ChannelTable table = ReadDataFileHeader(loaded).header.table;
+    const ConfigurationResult first = quillon::LoadConfiguration(dir / "load-test-config.txt", table);
+    ASSERT_EQ(ExportConvertedFile(
+                  loaded, table.DataChannelCount, first.table, OutputTarget::File(dir / "single.csv"))
+                  .status,
+        ExportStatus::Done);
+    EXPECT_TRUE(ReadFileBytes(out() / "load-test_conv.csv") == ReadFileBytes(dir / "single.csv"));
+
+    // Asked for an extraction meanwhile, the idle conversion dialog gives way.
+    form->channelGrid->setCurrentCell(0, 0);
+    form->OnChannelGridClick();
+    SeriesDialog& extraction = Open(false);
+    EXPECT_EQ(extraction.Kind(), quillon::SeriesKind::Extraction);
 }
 
 TEST_F(SeriesDialogTest, ExtractionWithoutMarksIsRefusedBeforeTheDialog)
@@ -297,6 +340,32 @@ TEST_F(SeriesDialogTest, NoFilesOrNoFolderIsRefused)
     EXPECT_EQ(Warnings(),
         (std::vector<std::string> {
             Expected(messages::SeriesNoFiles()), Expected(messages::SeriesNoFolder(dir / "missing")) }));
+}
+
+// The preview line keeps its room whether it names a few outputs or holds a
+// refusal long enough to wrap: nothing below it moves while the user types.
+TEST_F(SeriesDialogTest, ALongRefusalInThePreviewMovesNothing)
+{
+    LoadFixtureConfiguration();
+    SeriesDialog& dialog = Open(true);
+    dialog.resize(760, 480);
+    dialog.show();
+    const fs::path deep = dir / std::string(60, 'd') / std::string(60, 'e');
+    fs::create_directories(deep);
+    Add(dialog, { loaded, Copy("twenty-channels.csv") });
+    dialog.folderEdit->setText(Q(deep));
+    QApplication::processEvents();
+    const QRect progress = dialog.progressBar->geometry();
+    const int previewHeight = dialog.previewLabel->height();
+
+    // Both files would get the same output name: a refusal naming both.
+    dialog.patternEdit->setText(QStringLiteral("same.csv"));
+    QApplication::processEvents();
+    EXPECT_GT(dialog.previewLabel->fontMetrics().horizontalAdvance(dialog.previewLabel->text()),
+        dialog.previewLabel->width())
+        << "the refusal should be long enough to wrap";
+    EXPECT_EQ(dialog.progressBar->geometry(), progress);
+    EXPECT_EQ(dialog.previewLabel->height(), previewHeight);
 }
 
 // Cancel while the first file is written: that file is not left behind

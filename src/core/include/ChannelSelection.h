@@ -27,6 +27,15 @@ public:
     void SetAll();
     void ClearAll();
 
+    // Gives every row from `from` to `to` (either order, clipped to the
+    // table) the state `mark`, as a Shift+click or a drag over rows does. A
+    // range that would mark more than 16 is refused whole: nothing changes
+    // and the message is returned.
+    std::optional<Message> SetRange(int from, int to, bool mark);
+    // Puts back marks taken from Marks() (the marks before a drag began); a
+    // list of another length changes nothing.
+    void Restore(const std::vector<bool>& marks);
+
     bool IsMarked(int index) const;
     int SelectedCount() const { return selectedCount_; }
     int ChannelCount() const { return static_cast<int>(marks_.size()); }

@@ -17,11 +17,8 @@ namespace quillon {
 // blanks) and one line of "%f" cells per source data line that has fields.
 // Refuses a table of zero formulas, and a table that names a channel beyond
 // `dataChannelCount` (the data file loaded now), before anything is written.
-ExportResult ExportConvertedFile(const std::filesystem::path& source,
-                                 int dataChannelCount,
-                                 const FormulaTable& table,
-                                 const OutputTarget& output,
-                                 const Progress& progress = {});
+ExportResult ExportConvertedFile(const std::filesystem::path& source, int dataChannelCount,
+    const FormulaTable& table, const OutputTarget& output, const Progress& progress = {});
 
 // printf "%f" of a value, or "0" for the zero-denominator result.
 void AppendResultCell(std::string& out, const FormulaResult& result);

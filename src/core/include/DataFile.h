@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -56,6 +57,11 @@ struct DataFileHeaderResult {
 // line 1 gives the message to show and an empty header. Memory stays bounded
 // whatever the length of the header lines.
 DataFileHeaderResult ReadDataFileHeader(const std::filesystem::path& path);
+
+// The data rows of a data file an export has written: its lines after the
+// four header lines (a last line without a line end counts). A file that
+// cannot be read has none.
+std::uint64_t CountDataRows(const std::filesystem::path& path);
 
 // The table number as the grid shows it: printf "%4d".
 std::string TableNumberText(int number);

@@ -7,8 +7,8 @@
 namespace quillon {
 
 enum class ExportStatus {
-    Done,      // the output file is complete
-    Refused,   // nothing written; `message` says why
+    Done, // the output file is complete
+    Refused, // nothing written; `message` says why
     Cancelled, // the progress callback said stop; no file left behind
 };
 

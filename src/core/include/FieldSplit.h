@@ -20,7 +20,7 @@ public:
     std::size_t size() const { return fields_.size(); }
     std::string_view operator[](std::size_t index) const
     {
-        return index < fields_.size() ? fields_[index] : std::string_view{};
+        return index < fields_.size() ? fields_[index] : std::string_view {};
     }
     void clear() { fields_.clear(); }
     void push_back(std::string_view field) { fields_.push_back(field); }

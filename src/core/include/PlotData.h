@@ -49,8 +49,9 @@ struct PlotColumns {
 // row the table lacks, a source that cannot be read or changes while it is
 // read, and a shortage of memory; Cancelled when `progress` says stop. On
 // anything but Done, `columns` is left empty.
-ExportResult ReadPlotColumns(const std::filesystem::path& source, int dataChannelCount, const FormulaTable* table,
-    const std::vector<PlotSeries>& series, PlotColumns& columns, const Progress& progress = {});
+ExportResult ReadPlotColumns(const std::filesystem::path& source, int dataChannelCount,
+    const FormulaTable* table, const std::vector<PlotSeries>& series, PlotColumns& columns,
+    const Progress& progress = {});
 
 // The smallest and largest value of values[begin, end), NaN and infinities
 // left out; `empty` when there is none.
@@ -87,15 +88,17 @@ inline constexpr std::uint32_t kPlotBreak = std::numeric_limits<std::uint32_t>::
 // it need. NaN and infinite values are not drawn; kPlotBreak stands between
 // the points around them.
 std::vector<std::uint32_t> ReduceTimeSeries(std::span<const float> x, std::span<const float> y,
-    const PlotViewport& view, std::size_t begin = 0, std::size_t end = std::numeric_limits<std::size_t>::max());
+    const PlotViewport& view, std::size_t begin = 0,
+    std::size_t end = std::numeric_limits<std::size_t>::max());
 
 // The points of an X-Y curve to draw, as indices, in order, from the rows
 // [begin, end). A point is dropped only when it lies within one pixel of the
 // last point kept, and a run of points outside the view on the same side
 // (left, right, above, below) is merged to its first and last point, so
 // every loop is drawn exactly at the picture's resolution. NaN as above.
-std::vector<std::uint32_t> ReduceXY(std::span<const float> x, std::span<const float> y, const PlotViewport& view,
-    std::size_t begin = 0, std::size_t end = std::numeric_limits<std::size_t>::max());
+std::vector<std::uint32_t> ReduceXY(std::span<const float> x, std::span<const float> y,
+    const PlotViewport& view, std::size_t begin = 0,
+    std::size_t end = std::numeric_limits<std::size_t>::max());
 
 // Tick values for an axis from `min` to `max`: multiples of 1, 2 or 5 times
 // a power of ten, at most `maxTicks` of them, all within [min, max].

@@ -18,9 +18,7 @@ namespace quillon {
 // empty field. An empty data line is not copied; the four header lines always
 // are. The source is opened and checked before the output is created, and
 // the output replaces an existing file only when it is complete.
-ExportResult ExportSelectedChannels(const std::filesystem::path& source,
-                                    const std::vector<bool>& selected,
-                                    const OutputTarget& output,
-                                    const Progress& progress = {});
+ExportResult ExportSelectedChannels(const std::filesystem::path& source, const std::vector<bool>& selected,
+    const OutputTarget& output, const Progress& progress = {});
 
 } // namespace quillon

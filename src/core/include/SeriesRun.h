@@ -30,7 +30,7 @@ struct SeriesSourceResult {
     // Its channel labels differ from those of the series' first readable
     // source: the series may not be what the user thinks.
     bool labelsDiffer = false;
-    std::uint64_t linesWritten = 0; // the output's lines (header lines too), when counted
+    std::uint64_t dataRows = 0; // the output's data rows (its lines after the header), when counted
 };
 
 // The channels to extract from a source of `channelCount` data columns: one
@@ -58,8 +58,8 @@ struct SeriesWork {
     // are exported on the calling thread; their outputs are committed on a
     // thread of the series' own either way.
     unsigned jobs = 1;
-    // Whether the lines of each output are counted once it is written.
-    bool countLines = false;
+    // Whether the data rows of each output are counted once it is written.
+    bool countDataRows = false;
 };
 
 // The calls a series makes while it runs. They come from the threads that
@@ -90,8 +90,5 @@ struct SeriesRunResult {
 // failed source does not stop the others. Each output is the file the single
 // export of that source writes.
 SeriesRunResult RunSeriesPlan(const SeriesPlan& plan, const SeriesWork& work, const SeriesEvents& events);
-
-// The lines of a written file: its line feeds, and a last line without one.
-std::uint64_t CountFileLines(const std::filesystem::path& path);
 
 } // namespace quillon
