@@ -27,11 +27,12 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -57,18 +58,8 @@ const QString kConvertedFilter = QStringLiteral("変換ファイル(*.csv);;す�
 constexpr QPoint kWindowPosition(82, 151);
 constexpr int kSavedMessageMilliseconds = 15000;
 
-// The right edges of the two halves: the channel grid's and the formula grid's.
-constexpr int kLeftHalfEnd = 465;
-constexpr int kRightHalfEnd = 1117;
-
-// A file name or memo that is wider than the space to the end of its half is
-// shortened in the middle, so it never runs into the other half's texts; the
-// window keeps the whole name for the exports.
-void SetNameLabel(QLabel& label, const QString& text, int rightEdge)
-{
-    const QString shown = label.fontMetrics().elidedText(text, Qt::ElideMiddle, rightEdge - label.x());
-    look::SetLabelText(label, shown);
-}
+// A name label's whole text, kept beside the text it shows.
+constexpr char kWholeText[] = "quillonWholeText";
 
 QTableWidgetItem* MakeCell(const QString& text)
 {
@@ -97,14 +88,13 @@ MainWindow::MainWindow(quillon::ui::Seam& seam, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString::fromUtf8(quillon::ui::settings::kProgramTitle));
-    look::SetFixedSizeFrame(*this);
     BuildActions();
     BuildControls();
     BuildMenu();
     setAcceptDrops(true);
     // No configuration is loaded and no converted file written yet.
     for (QLabel* name : { configurationFileLabel, configurationMemoLabel, convertedFileLabel })
-        look::SetLabelText(*name, QString());
+        SetNameLabel(*name, QString());
     EnableCommands(false, false);
     ShowRecentFiles();
     FitScreen(screen()->availableGeometry());
@@ -115,17 +105,16 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::FitScreen(const QRect& available)
 {
-    // The layout is fixed; 1142 x 754 on the users' screens is the client
-    // area with the frame, caption and menu bar of the platform around it.
-    // The frame is known once the window is on the screen; before that, a
-    // classic frame is assumed.
+    // The layout's size is the least the window takes; 1142 x 754 on the
+    // users' screens is the client area with the frame, caption and menu bar
+    // of the platform around it. The frame is known once the window is on
+    // the screen; before that, a classic frame is assumed.
     QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
     if (frame.isNull())
         frame = quillon::ui::kAssumedFrame;
-    const QSize bars(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
-    const QSize whole
-        = kClientSize + bars + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize whole = kClientSize + QSize(0, menuBar()->sizeHint().height()) + frameSize;
     QSize wanted = whole;
     QRect placed = quillon::ui::PlaceOnScreen(available, QRect(kWindowPosition, wanted));
     // A window cut in one direction scrolls in it; its scroll bar then takes
@@ -136,8 +125,28 @@ void MainWindow::FitScreen(const QRect& available)
     if (placed.width() < wanted.width())
         wanted.rheight() += bar;
     placed = quillon::ui::PlaceOnScreen(available, QRect(kWindowPosition, wanted));
-    setFixedSize(placed.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+    // The user may make the window larger (the grids take the room) but not
+    // smaller than the layout, unless the screen is.
+    setMinimumSize(placed.size() - frameSize);
+    resize(placed.size() - frameSize);
     move(placed.topLeft());
+}
+
+void MainWindow::SetNameLabel(QLabel& label, const QString& text)
+{
+    label.setProperty(kWholeText, text);
+    FitNameLabel(label);
+}
+
+// A file name or memo that is wider than the space to the end of its half is
+// shortened in the middle, so it never runs into the other half's texts; the
+// window keeps the whole name for the exports.
+void MainWindow::FitNameLabel(QLabel& label)
+{
+    const QTableWidget& grid = &label == dataFileLabel ? *channelGrid : *formulaGrid;
+    const int rightEdge = grid.geometry().right() + 1;
+    const QString text = label.property(kWholeText).toString();
+    look::SetLabelText(label, label.fontMetrics().elidedText(text, Qt::ElideMiddle, rightEdge - label.x()));
 }
 
 void MainWindow::SetSecondaryWindows(AboutWindow* about, UsageWindow* usage)
@@ -194,7 +203,7 @@ bool MainWindow::OpenDataFile(const QString& name)
     opened.configurationMemo = std::move(source_.configurationMemo);
     opened.listing = std::move(source_.listing);
     source_ = std::move(opened);
-    SetNameLabel(*dataFileLabel, ShownPath(fullName), kLeftHalfEnd);
+    SetNameLabel(*dataFileLabel, ShownPath(fullName));
     dataFileLabel->setToolTip(ShownPath(fullName));
 
     const int count = source_.ChannelCount();
@@ -350,6 +359,8 @@ void MainWindow::GridMouseEvent(const QMouseEvent& mouse)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == clientScroll->widget() && event->type() == QEvent::Resize)
+        LayOutClient(static_cast<QResizeEvent*>(event)->size());
     if (watched == channelGrid->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -400,9 +411,18 @@ void MainWindow::OnSaveSelection()
 
 void MainWindow::ShowSaved(const std::filesystem::path& output, int channels)
 {
-    statusBar()->showMessage(QString::fromStdString(quillon::messages::SavedSummary(
-                                 output, static_cast<long long>(quillon::CountDataRows(output)), channels)),
-        kSavedMessageMilliseconds);
+    const std::string summary = quillon::messages::SavedSummary(
+        output, static_cast<long long>(quillon::CountDataRows(output)), channels);
+    ShowStatus(QString::fromStdString(summary));
+}
+
+void MainWindow::ShowStatus(const QString& text)
+{
+    statusLabel->setProperty(kWholeText, text);
+    statusLabel->setToolTip(text);
+    statusLabel->setText(
+        statusLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, statusLabel->contentsRect().width()));
+    statusTimer_.start(kSavedMessageMilliseconds);
 }
 
 std::optional<std::filesystem::path> MainWindow::ChooseOutput(const FileDialogRequest& request)
@@ -492,8 +512,8 @@ bool MainWindow::LoadConfigurationFile(const QString& name)
         ShowMessage(message);
         return false;
     }
-    SetNameLabel(*configurationFileLabel, ShownPath(fullName), kRightHalfEnd);
-    SetNameLabel(*configurationMemoLabel, FromCp932(source_.configurationMemo), kRightHalfEnd);
+    SetNameLabel(*configurationFileLabel, ShownPath(fullName));
+    SetNameLabel(*configurationMemoLabel, FromCp932(source_.configurationMemo));
 
     const int count = static_cast<int>(source_.listing.size());
     formulaGrid->setRowCount(0);
@@ -507,7 +527,7 @@ bool MainWindow::LoadConfigurationFile(const QString& name)
     formulaGrid->scrollToTop();
 
     EnableCommands(true, true);
-    look::SetLabelText(*convertedFileLabel, QString());
+    SetNameLabel(*convertedFileLabel, QString());
     plotWindow->SetFormulas(source_);
     return true;
 }
@@ -530,7 +550,7 @@ void MainWindow::OnConvert()
           });
     switch (result.status) {
     case quillon::ExportStatus::Done:
-        SetNameLabel(*convertedFileLabel, ShownPath(FromPath(*output)), kRightHalfEnd);
+        SetNameLabel(*convertedFileLabel, ShownPath(FromPath(*output)));
         ShowSaved(*output, static_cast<int>(formulas.size()));
         break;
     case quillon::ExportStatus::Refused:

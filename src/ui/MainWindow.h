@@ -21,10 +21,13 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -94,6 +97,8 @@ public:
     QLabel* configurationMemoLabel = nullptr;
     QLabel* convertedFileLabel = nullptr; // the last converted file written
     QLabel* creditLabel = nullptr;
+    // What a save wrote, for a while, without a box to close.
+    QLabel* statusLabel = nullptr;
     QPushButton* quitButton = nullptr;
     QPushButton* openDataButton = nullptr;
     QPushButton* saveSelectionButton = nullptr;
@@ -167,6 +172,15 @@ private:
     void ShowRecentFiles();
     void RecentFileClick(const QString& name);
     void ShowSaved(const std::filesystem::path& output, int channels);
+    void ShowStatus(const QString& text);
+    // A name label's text, shortened in the middle where it would pass the
+    // end of its half; FitNameLabel shortens it again for the half's width.
+    void SetNameLabel(QLabel& label, const QString& text);
+    void FitNameLabel(QLabel& label);
+    // Places the controls for a client area of `size`: the layout's places
+    // at its least size; beyond it the grids take the room and what stands
+    // below them moves down with their lower edges.
+    void LayOutClient(QSize size);
     void ShowSelectedCount();
     // Opens the batch dialog (one at a time) for the given work.
     void OpenSeriesDialog(bool conversion);
@@ -189,6 +203,10 @@ private:
     quillon::LoadedSource source_;
     quillon::ChannelSelection selection_;
     QPointer<SeriesDialog> seriesDialog_;
+
+    QTimer statusTimer_; // clears the status line
+    // Each control's place at the layout's least size.
+    std::vector<std::pair<QWidget*, QRect>> places_;
 
     int progressDelay_ = 500;
     bool exporting_ = false;

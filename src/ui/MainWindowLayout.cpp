@@ -13,9 +13,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStatusBar>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -80,12 +80,13 @@ QTableWidget* MakeGrid(
 
 void MainWindow::BuildControls()
 {
-    // The client area keeps its size; where the screen is smaller, the
-    // scroll area around it shows part of it at a time.
+    // The client area fills the window and is never smaller than the
+    // layout; where the screen is smaller, the scroll area around it shows
+    // part of it at a time.
     clientScroll = new QScrollArea(this);
     clientScroll->setObjectName(QStringLiteral("clientScroll"));
     clientScroll->setFrameShape(QFrame::NoFrame);
-    clientScroll->setWidgetResizable(false);
+    clientScroll->setWidgetResizable(true);
     clientScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     clientScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     clientScroll->setFocusPolicy(Qt::NoFocus);
@@ -93,7 +94,7 @@ void MainWindow::BuildControls()
 
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("ClientArea"));
-    client->setFixedSize(kClientSize);
+    client->setMinimumSize(kClientSize);
     look::SetUpGround(*client, look::kTeal);
     clientScroll->setWidget(client);
     QPalette scrollGround = clientScroll->palette();
@@ -243,6 +244,7 @@ void MainWindow::BuildControls()
             QStringLiteral(" 　メ　　　モ"), QStringLiteral(" 単位"), QStringLiteral("選択") },
         { 39, 66, 132, 120, 42, 29 }, kChannelRowsAtStart);
     channelGrid->setGeometry(8, 96, 457, 465);
+    channelGrid->setMinimumHeight(465);
     // Clicks, Shift+clicks and drags mark rows; the arrow keys only move, and
     // the space bar marks or unmarks the row the keyboard stands on.
     channelGrid->installEventFilter(this);
@@ -253,6 +255,9 @@ void MainWindow::BuildControls()
             QStringLiteral("　　変　換　式") },
         { 39, 129, 49, 391 }, kFormulaRowsAtStart);
     formulaGrid->setGeometry(484, 96, 633, 360);
+    formulaGrid->setMinimumHeight(360);
+    // A wider window gives the formulas' column the room.
+    formulaGrid->horizontalHeader()->setStretchLastSection(true);
     // The listing is read, not chosen from: no row is highlighted.
     formulaGrid->setSelectionMode(QAbstractItemView::NoSelection);
 
@@ -276,9 +281,57 @@ void MainWindow::BuildControls()
     setTabOrder(loadConfigurationButton, convertButton);
     setTabOrder(convertButton, formulaGrid);
 
-    // What a save wrote is told here, for a while, without a box to close.
-    statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    statusBar()->setSizeGripEnabled(false);
+    // What a save wrote is told on the lowest line, left of the credit line,
+    // for a while: inside the client area, where it costs the window no
+    // height (on a 1366 x 768 screen there is none to spare).
+    statusLabel = new QLabel(client);
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel->setGeometry(8, kClientSize.height() - 18, creditLabel->x() - 16, 16);
+    look::SetTextColour(*statusLabel, look::kNavy);
+    statusTimer_.setSingleShot(true);
+    connect(&statusTimer_, &QTimer::timeout, statusLabel, [this] {
+        statusLabel->clear();
+        statusLabel->setToolTip(QString());
+    });
+
+    // Every control's place at the least size, from which LayOutClient
+    // places it at any larger one.
+    for (QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        places_.emplace_back(child, child->geometry());
+    client->installEventFilter(this);
+}
+
+void MainWindow::LayOutClient(QSize size)
+{
+    const int wider = std::max(0, size.width() - kClientSize.width());
+    const int higher = std::max(0, size.height() - kClientSize.height());
+    for (const auto& [widget, place] : places_) {
+        QRect placed = place;
+        if (widget == creditLabel) {
+            placed.translate(wider, higher);
+        } else if (widget == channelGrid || widget == halvesDivider) {
+            placed.setHeight(place.height() + higher);
+        } else if (widget == formulaGrid) {
+            placed.setSize(place.size() + QSize(wider, higher));
+        } else if (widget == statusLabel) {
+            placed.translate(0, higher);
+            placed.setWidth(place.width() + wider);
+        } else {
+            // Below its half's grid a control moves down with the grid's
+            // lower edge; above it, it stays.
+            const QTableWidget* grid = place.left() < halvesDivider->x() ? channelGrid : formulaGrid;
+            if (place.top() >= grid->y() + grid->minimumHeight())
+                placed.translate(0, higher);
+        }
+        // Labels keep the size they took for their text.
+        if (qobject_cast<QLabel*>(widget) && widget != statusLabel)
+            widget->move(placed.topLeft());
+        else
+            widget->setGeometry(placed);
+    }
+    for (QLabel* name : { static_cast<QLabel*>(dataFileLabel), configurationFileLabel, configurationMemoLabel,
+             convertedFileLabel })
+        FitNameLabel(*name);
 }
 
 void MainWindow::BuildActions()

@@ -35,7 +35,7 @@ protected:
 TEST_F(ConveniencesTest, EachSaveIsConfirmedInTheStatusLineAndARefusalStillInABox)
 {
     OpenCopy("load-test.csv");
-    EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(form->statusLabel->text().isEmpty());
     for (int row : { 1, 3 }) {
         form->channelGrid->setCurrentCell(row, 0);
         form->OnChannelGridClick();
@@ -43,23 +43,38 @@ TEST_F(ConveniencesTest, EachSaveIsConfirmedInTheStatusLineAndARefusalStillInABo
     seam.saveAnswers.push_back(Q(dir / "selected"));
     form->OnSaveSelection();
     EXPECT_TRUE(seam.warnings.empty());
-    EXPECT_EQ(form->statusBar()->currentMessage(),
-        QStringLiteral("保存しました：selected.csv（データ 3 行、2 チャンネル）"));
+    EXPECT_EQ(
+        form->statusLabel->text(), QStringLiteral("保存しました：selected.csv（データ 3 行、2 チャンネル）"));
 
     LoadConfiguration(Copy("load-test-config.txt"));
     seam.saveAnswers.push_back(Q(dir / "converted.csv"));
     form->OnConvert();
     EXPECT_TRUE(seam.warnings.empty());
-    EXPECT_EQ(form->statusBar()->currentMessage(),
+    EXPECT_EQ(form->statusLabel->text(),
         QStringLiteral("保存しました：converted.csv（データ 3 行、3 チャンネル）"));
     EXPECT_EQ(form->convertedFileLabel->text(), Q(dir / "converted.csv"));
 
-    // The source's own name is refused in a message box, as before.
-    form->statusBar()->clearMessage();
+    // The source's own name is refused in a message box, as before; the
+    // status line still names the last save.
     seam.saveAnswers.push_back(Q(dir / "load-test.csv"));
     form->OnSaveSelection();
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SourceOverwrite()) });
-    EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(form->statusLabel->text(),
+        QStringLiteral("保存しました：converted.csv（データ 3 行、3 チャンネル）"));
+
+    // A name too long for the line is shortened in the middle and read whole
+    // in the tooltip; the line stays inside the client area, left of the
+    // credit line.
+    const std::filesystem::path longName = dir / (std::string(150, 'x') + ".csv");
+    seam.saveAnswers.push_back(Q(longName));
+    form->OnConvert();
+    const QString whole = QString::fromStdString(messages::SavedSummary(longName, 3, 3));
+    EXPECT_EQ(form->statusLabel->toolTip(), whole);
+    EXPECT_NE(form->statusLabel->text(), whole);
+    EXPECT_TRUE(form->statusLabel->text().contains(QStringLiteral("…")));
+    EXPECT_LE(form->statusLabel->fontMetrics().horizontalAdvance(form->statusLabel->text()),
+        form->statusLabel->width());
+    EXPECT_LT(form->statusLabel->geometry().right(), form->creditLabel->x());
 }
 
 TEST_F(ConveniencesTest, ColumnsCanBeWidenedByDraggingTheHeadingEdge)

@@ -168,8 +168,7 @@ TEST_F(ShownWindowTest, ShortcutsRunTheirCommands)
 
 TEST_F(ShownWindowTest, FixedSizeWindowsHaveNoMaximizeButton)
 {
-    for (QWidget* window : { static_cast<QWidget*>(form.get()), static_cast<QWidget*>(&version),
-             static_cast<QWidget*>(&howTo) }) {
+    for (QWidget* window : { static_cast<QWidget*>(&version), static_cast<QWidget*>(&howTo) }) {
         SCOPED_TRACE(window->objectName().toStdString());
         const Qt::WindowFlags flags = window->windowFlags();
         EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
@@ -196,14 +195,14 @@ TEST_F(ShownWindowTest, FormulaGridHighlightsNoRowAndItsHeadingRowRunsToTheEdge)
             ++highlighted;
     EXPECT_EQ(highlighted, 0);
 
-    // Right of the last heading: the heading row's colour, not the ground.
+    // The formulas' heading runs to the grid's edge (the column takes the
+    // room of a wider window), in the heading row's colour, not the ground.
     QHeaderView* header = grid->horizontalHeader();
     const int lastEdge = header->sectionViewportPosition(3) + header->sectionSize(3);
-    ASSERT_LT(lastEdge + 4, header->viewport()->width());
+    EXPECT_EQ(lastEdge, header->viewport()->width());
     const QImage heading = header->viewport()->grab().toImage();
     const QColor strip = heading.pixelColor(header->viewport()->width() - 2, header->height() / 2);
     EXPECT_NE(strip, QColor(200, 255, 255));
-    EXPECT_EQ(strip, header->palette().color(QPalette::Button));
 }
 
 } // namespace

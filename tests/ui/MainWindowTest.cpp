@@ -117,15 +117,59 @@ TEST_F(WindowTest, WindowHasItsCaptionSizeAndPlace)
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Quilln Ver3.7"));
     auto* client = form->findChild<QWidget*>(QStringLiteral("ClientArea"));
     ASSERT_NE(client, nullptr);
-    EXPECT_EQ(client->size(), QSize(1126, 696));
     EXPECT_EQ(form->pos(), QPoint(82, 151));
-    EXPECT_EQ(form->minimumSize(), form->maximumSize()); // not resizable
+    // The layout's size is the least the window takes; larger is allowed,
+    // and the window manager may offer to maximize it.
+    EXPECT_EQ(client->minimumSize(), QSize(1126, 696));
+    EXPECT_EQ(form->minimumSize(), QSize(1126, 696 + form->menuBar()->sizeHint().height()));
+    EXPECT_GT(form->maximumWidth(), 4000);
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::CustomizeWindowHint));
     // On a screen large enough the whole client area shows, without scrolling.
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(client->size(), QSize(1126, 696));
     EXPECT_EQ(form->clientScroll->viewport()->size(), QSize(1126, 696));
     EXPECT_FALSE(form->clientScroll->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(form->clientScroll->verticalScrollBar()->isVisible());
+}
+
+// A larger (or maximized) window: the grids take the room, what stands
+// below a grid moves down with its lower edge, the credit line keeps to the
+// lower right corner, and the rest stays where the layout puts it.
+TEST_F(WindowTest, ALargerWindowGivesItsRoomToTheGrids)
+{
+    OpenCopy("load-test.csv");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QRect quit = form->quitButton->geometry();
+    const QRect save = form->saveSelectionButton->geometry();
+    const QRect credit = form->creditLabel->geometry();
+    const QRect heading = form->conversionHeading->geometry();
+    auto* syntax = form->findChild<QLabel*>(QStringLiteral("syntaxHeading"));
+    ASSERT_NE(syntax, nullptr);
+    const QRect syntaxPlace = syntax->geometry();
+
+    form->resize(form->size() + QSize(300, 200));
+    QApplication::processEvents();
+    EXPECT_EQ(form->channelGrid->geometry(), QRect(8, 96, 457, 465 + 200));
+    EXPECT_EQ(form->formulaGrid->geometry(), QRect(484, 96, 633 + 300, 360 + 200));
+    EXPECT_EQ(form->halvesDivider->geometry(), QRect(472, 112, 3, 529 + 200));
+    EXPECT_EQ(form->quitButton->geometry(), quit.translated(0, 200));
+    EXPECT_EQ(form->saveSelectionButton->geometry(), save.translated(0, 200));
+    EXPECT_EQ(syntax->geometry(), syntaxPlace.translated(0, 200));
+    EXPECT_EQ(form->creditLabel->geometry(), credit.translated(300, 200));
+    EXPECT_EQ(form->conversionHeading->geometry(), heading);
+    EXPECT_FALSE(form->clientScroll->verticalScrollBar()->isVisible());
+    // The formulas' column takes the width.
+    EXPECT_GT(form->formulaGrid->columnWidth(3), 391 + 250);
+
+    // Back at the least size, everything is where the layout puts it.
+    form->resize(form->minimumSize());
+    QApplication::processEvents();
+    EXPECT_EQ(form->channelGrid->geometry(), QRect(8, 96, 457, 465));
+    EXPECT_EQ(form->formulaGrid->geometry(), QRect(484, 96, 633, 360));
+    EXPECT_EQ(form->quitButton->geometry(), quit);
+    EXPECT_EQ(form->creditLabel->geometry(), credit);
 }
 
 TEST_F(WindowTest, GridsShowTheirHeadingsAboveEmptyRows)

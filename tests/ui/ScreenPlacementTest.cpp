@@ -38,9 +38,9 @@ TEST(ScreenPlacement, KeepsThePlaceWhereItFitsAndOtherwiseStaysInsideTheArea)
     }
 }
 
-// 1366 x 768, the laptop screen of the issue: the window fits the screen and
-// its lowest controls are reached by scrolling the client area.
-TEST_F(WindowTest, OnASmallScreenTheWindowFitsAndTheClientAreaScrolls)
+// 1366 x 768, the users' laptop screen: the whole window fits, nothing
+// scrolls and nothing is cut.
+TEST_F(WindowTest, OnA1366By768ScreenNothingScrollsOrIsCut)
 {
     const QRect screen(0, 0, 1366, 768);
     form->FitScreen(screen);
@@ -50,7 +50,27 @@ TEST_F(WindowTest, OnASmallScreenTheWindowFitsAndTheClientAreaScrolls)
     EXPECT_TRUE(screen.contains(frame))
         << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     EXPECT_EQ(form->x(), 82);
-    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_FALSE(form->clientScroll->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(form->clientScroll->horizontalScrollBar()->isVisible());
+    auto* client = form->findChild<QWidget*>(QStringLiteral("ClientArea"));
+    ASSERT_NE(client, nullptr);
+    const QRect shown(-client->pos(), form->clientScroll->viewport()->size());
+    EXPECT_TRUE(shown.contains(form->creditLabel->geometry()));
+    EXPECT_TRUE(shown.contains(form->statusLabel->geometry()));
+}
+
+// A screen lower than the window (a netbook, or a panel taking room): the
+// window fits the screen and its lowest controls are reached by scrolling
+// the client area.
+TEST_F(WindowTest, OnALowerScreenTheWindowFitsAndTheClientAreaScrolls)
+{
+    const QRect screen(0, 0, 1280, 700);
+    form->FitScreen(screen);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QRect frame(form->pos(), form->size().grownBy(kAssumedFrame));
+    EXPECT_TRUE(screen.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
 
     auto* client = form->findChild<QWidget*>(QStringLiteral("ClientArea"));
     ASSERT_NE(client, nullptr);

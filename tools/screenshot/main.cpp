@@ -8,7 +8,8 @@
 // Scenes: "window" (the main window with the files loaded), "start" (as
 // "window"; the script passes no files), "saved" (after saving the first
 // four channels), "about" (the about window with its web address
-// selected), "screen" (the whole screen with the window on it), "plot-xy",
+// selected), "screen" (the whole screen with the window on it),
+// "maximized" (the main window maximized, as a whole-screen picture), "plot-xy",
 // "plot-drift" and "plot-time" (the plot window: the sample's loops, the
 // converted drift angle, the time series).
 #include "PlotWindow.h"
@@ -99,6 +100,10 @@ QWidget* SetUpScene(
         else
             plot.Choose({ load, displacement }, PlotMode::TimeSeries, elapsed);
         return &plot;
+    }
+    if (scene == QLatin1String("maximized")) {
+        main.showMaximized();
+        return &main;
     }
     if (scene == QLatin1String("saved")) {
         for (int row = 0; row < std::min(4, main.channelGrid->rowCount()); ++row) {
