@@ -23,7 +23,6 @@
 #include <functional>
 #include <future>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -541,13 +540,15 @@ void BothAtOnce(const std::function<void()>& there, const std::function<void()>&
 // for this picture from the full series. A picture of pixels (the window, a
 // PNG, the clipboard) has its curves drawn straight into its pixels, or into
 // a clear layer of the area's pixels laid over it. With two threads (two
-// cores, or as `threads` asks) one takes curves from the first on and the
-// other from the last back, one at a time, until they meet: a curve of many
-// points on screen costs many times one of few, and neither thread waits
-// for the other. The second draws into a layer of its own, each curve under
-// those it drew before, which is laid over the first thread's curves, so
-// that the curves still cover one another in their order. Other pictures
-// (SVG) are drawn by the painter, one line at a time.
+// cores, or as `threads` asks) one draws the first half of the curves and
+// the other the second half, into a layer of its own, each curve under those
+// it drew before, which is laid over the first thread's curves, so that the
+// curves still cover one another in their order. The halves are fixed by
+// the number of curves, never by which thread is faster: a layer laid over
+// rounds the colours where they mix a little differently from curves drawn
+// in one pass, and the same picture must come out the same every time (the
+// window shows what it saves, and quillon-cli plot draws what the window
+// does). Other pictures (SVG) are drawn by the painter, one line at a time.
 void DrawCurves(QPainter& painter, const PlotPicture& picture, const Mapping& map,
     const PlotViewport& viewport, Rows rows, double penWidth, int threads)
 {
@@ -576,16 +577,15 @@ void DrawCurves(QPainter& painter, const PlotPicture& picture, const Mapping& ma
     if (above && above->isNull())
         above = nullptr;
 
-    // The curves not yet taken: [front, back).
-    std::mutex taking;
+    // The first thread's curves are [0, half), the other's [half, count),
+    // taken from the last back; one thread takes them all.
+    const std::size_t half = above ? (count + 1) / 2 : count;
     std::size_t front = 0, back = count;
     auto fromTheFront = [&]() -> std::optional<std::size_t> {
-        const std::lock_guard<std::mutex> lock(taking);
-        return front < back ? std::optional<std::size_t>(front++) : std::nullopt;
+        return front < half ? std::optional<std::size_t>(front++) : std::nullopt;
     };
     auto fromTheBack = [&]() -> std::optional<std::size_t> {
-        const std::lock_guard<std::mutex> lock(taking);
-        return front < back ? std::optional<std::size_t>(--back) : std::nullopt;
+        return back > half ? std::optional<std::size_t>(--back) : std::nullopt;
     };
     auto drawFront = [&] {
         DrawInto(*first, CurveRaster::Layering::Over, picture, map, viewport, rows, penWidth, fromTheFront);
