@@ -57,6 +57,8 @@ const QString kConvertedFilter = QStringLiteral("変換ファイル(*.csv);;す�
 // Where the window stands and how long a save's confirmation stays.
 constexpr QPoint kWindowPosition(82, 151);
 constexpr int kSavedMessageMilliseconds = 15000;
+// The widest a recent file's path is shown in the menu, in pixels.
+constexpr int kRecentFileWidth = 420;
 
 // A name label's whole text, kept beside the text it shows.
 constexpr char kWholeText[] = "quillonWholeText";
@@ -643,12 +645,18 @@ void MainWindow::ShowRecentFiles()
 {
     recentFilesMenu->clear();
     const QStringList files = quillon::ui::UserSettings().RecentFiles();
+    const QFontMetrics metrics(recentFilesMenu->font());
     for (int i = 0; i < files.size(); ++i) {
-        // "&1" to "&8": the keyboard reaches each entry by its number.
-        // An "&" of the name is shown as itself, not taken as a mnemonic.
-        QString shown = ShownPath(files[i]);
+        // "&1" to "&8": the keyboard reaches each entry by its number. A
+        // long path is shortened in the middle, where the folders between
+        // the drive and the file's own folder are least telling; the whole
+        // path is in the entry's tooltip. An "&" of the name is shown as
+        // itself, not taken as a mnemonic.
+        const QString whole = ShownPath(files[i]);
+        QString shown = metrics.elidedText(whole, Qt::ElideMiddle, kRecentFileWidth);
         shown.replace(u'&', QStringLiteral("&&"));
         QAction* entry = recentFilesMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        entry->setToolTip(whole);
         const QString file = files[i];
         connect(entry, &QAction::triggered, this, [this, file] { RecentFileClick(file); });
     }

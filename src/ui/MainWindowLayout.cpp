@@ -387,6 +387,7 @@ void MainWindow::BuildMenu()
     fileMenu->setObjectName(QStringLiteral("fileMenu"));
     recentFilesMenu = new QMenu(QStringLiteral("最近使ったファイル(&R)"), fileMenu);
     recentFilesMenu->setObjectName(QStringLiteral("recentFilesMenu"));
+    recentFilesMenu->setToolTipsVisible(true);
     fileMenu->addAction(openDataAction);
     fileMenu->addMenu(recentFilesMenu);
     fileMenu->addActions({ saveSelectionAction, loadConfigurationAction, convertAction,

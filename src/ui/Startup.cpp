@@ -43,6 +43,7 @@ public:
 void SetUpApplication(QApplication& application)
 {
     look::SetUpResources();
+    look::SetUpFocusFrame();
     QApplication::setApplicationName(QStringLiteral("Quilln Ver3.7"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon/icon.png")));
 

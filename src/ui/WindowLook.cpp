@@ -1,8 +1,12 @@
 #include "WindowLook.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <algorithm>
@@ -35,6 +39,52 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
 }
 
 namespace quillon::ui::look {
+
+namespace {
+
+class FocusFrameStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget) const override
+    {
+        if (element != PE_FrameFocusRect) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        DrawFocusFrame(*painter, option->rect);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        // Some styles show a focused push button only by a tint of its
+        // outline, without a focus rectangle: it gets the frame too.
+        if (element == CE_PushButton && (option->state & State_HasFocus))
+            DrawFocusFrame(*painter, subElementRect(SE_PushButtonFocusRect, option, widget));
+    }
+
+private:
+    static void DrawFocusFrame(QPainter& painter, const QRect& rect)
+    {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(kFocusFrame, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+        painter.restore();
+    }
+};
+
+} // namespace
+
+void SetUpFocusFrame()
+{
+    // The application takes the style and deletes it with the next one.
+    QApplication::setStyle(new FocusFrameStyle(QApplication::style()->name()));
+}
 
 void SetUpResources()
 {

@@ -80,6 +80,15 @@ void SetLabelText(QLabel& label, const QString& text);
 // Bold, underlined and with a pointing hand: a label that opens something.
 void MakeLink(QLabel& label);
 
+// The colour of the keyboard focus frame: navy, plainly visible on the
+// grey buttons, the white grids and the pale ground alike.
+inline const QColor kFocusFrame = kNavy;
+
+// Installs the application's style: the platform's own, with the keyboard
+// focus drawn as a solid frame two pixels wide round the focused button,
+// box or grid cell (the platform styles draw a faint dotted or tinted one).
+void SetUpFocusFrame();
+
 // Shows the window, restores it when minimised, raises and activates it.
 void ShowInFront(QWidget& window);
 

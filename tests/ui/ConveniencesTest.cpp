@@ -4,10 +4,11 @@
 // from one run to the next.
 #include "WindowTest.h"
 
+#include "FilePaths.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
-#include <QStatusBar>
 #include <QTest>
 
 namespace quillon::ui::test {
@@ -203,6 +204,29 @@ TEST_F(ConveniencesTest, RecentFilesOpenFromTheMenuAndAMissingOneIsRemoved)
     EXPECT_EQ(form->SourcePath(), files[6]);
     EXPECT_EQ(RecentEntries().size(), 7);
     EXPECT_FALSE(RecentEntries().join(u'|').contains(QStringLiteral("data9.csv")));
+}
+
+// A long path is shortened in the middle to keep the menu narrow; its file
+// name and drive stay, and the whole path is the entry's tooltip.
+TEST_F(ConveniencesTest, ALongRecentPathIsShortenedInTheMiddle)
+{
+    std::filesystem::path folder = dir.path();
+    for (int i = 0; i < 8; ++i)
+        folder /= "試験データ_" + std::to_string(i) + "_2024年度_構造実験室";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "載荷試験_第3体.csv";
+    std::filesystem::copy_file(Fixture("load-test.csv"), path);
+    Open(path);
+    ASSERT_TRUE(seam.warnings.empty());
+
+    QAction* entry = form->recentFilesMenu->actions().front();
+    EXPECT_EQ(entry->toolTip(), ShownPath(Q(path)));
+    EXPECT_TRUE(form->recentFilesMenu->toolTipsVisible());
+    EXPECT_TRUE(entry->text().startsWith(QStringLiteral("&1 ") + ShownPath(Q(dir.path())).left(4)));
+    EXPECT_TRUE(entry->text().endsWith(QStringLiteral("載荷試験_第3体.csv")));
+    EXPECT_TRUE(entry->text().contains(QStringLiteral("…")));
+    // The menu stays far narrower than the 930 pixels of the whole path.
+    EXPECT_LT(form->recentFilesMenu->sizeHint().width(), 600);
 }
 
 } // namespace

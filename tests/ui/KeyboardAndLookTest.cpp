@@ -18,16 +18,22 @@ namespace {
 
 const QColor kTeal(0, 128, 128);
 
-// Pixels of a control drawn in the window's teal: its text when enabled.
-int TealPixels(QWidget& widget)
+// Pixels of a widget drawn in the given colour.
+int PixelsOf(QWidget& widget, const QColor& colour)
 {
     const QImage image = widget.grab().toImage();
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) == kTeal)
+            if (image.pixelColor(x, y) == colour)
                 ++count;
     return count;
+}
+
+// Pixels of a control drawn in the window's teal: its text when enabled.
+int TealPixels(QWidget& widget)
+{
+    return PixelsOf(widget, kTeal);
 }
 
 class ShownWindowTest : public WindowTest {
@@ -164,6 +170,31 @@ TEST_F(ShownWindowTest, ShortcutsRunTheirCommands)
     Keys(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(seam.warnings.empty());
+}
+
+// The keyboard's place is plain to see: a solid navy frame two pixels wide
+// round the focused button and the grid cell the keyboard stands on.
+TEST_F(ShownWindowTest, TheFocusedControlHasAPlainFrame)
+{
+    QPushButton* button = form->openDataButton;
+    form->quitButton->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(PixelsOf(*button, look::kFocusFrame), 0);
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button->hasFocus());
+    // Two pixels wide on every side, less what the corners and the style's
+    // margins take.
+    EXPECT_GT(PixelsOf(*button, look::kFocusFrame), 2 * (button->width() + button->height()));
+
+    OpenCopy("load-test.csv");
+    QTableWidget* grid = form->channelGrid;
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentCell(2, 1);
+    const QRect cell = grid->visualRect(grid->model()->index(2, 1));
+    const QImage shown = grid->viewport()->grab().toImage();
+    int framed = 0;
+    for (int x = cell.left(); x <= cell.right(); ++x)
+        framed += shown.pixelColor(x, cell.top() + 1) == look::kFocusFrame ? 1 : 0;
+    EXPECT_GT(framed, cell.width() / 2);
 }
 
 TEST_F(ShownWindowTest, FixedSizeWindowsHaveNoMaximizeButton)
