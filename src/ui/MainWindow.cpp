@@ -16,6 +16,7 @@
 #include "UserSettings.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -620,6 +621,19 @@ void MainWindow::OpenSeriesDialog(bool conversion)
 void MainWindow::OnQuit()
 {
     close();
+}
+
+// Ending the program breaks a running series off: its files in progress are
+// removed and those not started never written, so the user is asked first.
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (seriesDialog_ && seriesDialog_->IsRunning()
+        && !seam_.Question(this, QStringLiteral("終了の確認"),
+            QStringLiteral("一括処理を実行中です。\n中止して終了しますか？"))) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::OnAbout()

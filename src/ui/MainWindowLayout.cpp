@@ -372,6 +372,13 @@ void MainWindow::BuildActions()
         connect(action, &QAction::triggered, this, place.handler);
         this->*place.member = action;
     }
+    // Quitting, the usage text and the plot window answer their keys in
+    // every window of the program (the plot window, the batch dialog, the
+    // about and usage windows), not only in this one.
+    for (QAction* everywhere : { quitAction, usageAction, plotAction }) {
+        everywhere->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(everywhere);
+    }
     // Until a data file is open there is nothing to load a configuration
     // against, and until one is loaded nothing to convert.
     for (QAction* waiting :

@@ -3,6 +3,7 @@
 // the shortcuts of the menus, fixed-size frames without a maximize button,
 // and a formula grid that highlights nothing.
 #include "AboutWindow.h"
+#include "PlotWindow.h"
 #include "UsageWindow.h"
 #include "WindowTest.h"
 
@@ -168,6 +169,34 @@ TEST_F(ShownWindowTest, ShortcutsRunTheirCommands)
 
     // Ctrl+Q: quit.
     Keys(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(seam.warnings.empty());
+}
+
+// F1 and Ctrl+Q are the program's, not the main window's: they answer in the
+// plot window and the other windows too.
+TEST_F(ShownWindowTest, TheProgramsShortcutsAnswerInEveryWindow)
+{
+    OpenCopy("load-test.csv");
+    form->OnShowPlot();
+    PlotWindow* plot = form->plotWindow;
+    QApplication::setActiveWindow(plot);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(plot));
+
+    QTest::keyClick(plot, Qt::Key_F1);
+    EXPECT_TRUE(howTo.isVisible());
+    howTo.close();
+
+    version.ShowModeless();
+    QApplication::setActiveWindow(&version);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&version));
+    QTest::keyClick(&version, Qt::Key_F1);
+    EXPECT_TRUE(howTo.isVisible());
+    howTo.close();
+
+    QApplication::setActiveWindow(plot);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(plot));
+    QTest::keyClick(plot, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(seam.warnings.empty());
 }

@@ -392,5 +392,32 @@ TEST_F(SeriesDialogTest, CancelLeavesNoOutputAndStartsNoMore)
     EXPECT_FALSE(dialog.cancelButton->isEnabled());
 }
 
+// Quitting while a series runs would break it off: the user is asked, and
+// a no leaves the program and the series running.
+TEST_F(SeriesDialogTest, QuittingWhileASeriesRunsAsksFirst)
+{
+    LoadFixtureConfiguration();
+    const fs::path big = MakeData("big1.csv", 4, 1000000);
+    SeriesDialog& dialog = Open(true);
+    Add(dialog, { big });
+    dialog.folderEdit->setText(Q(out()));
+    form->show();
+    QSignalSpy ended(&dialog, &SeriesDialog::SeriesEnded);
+    QObject::connect(&dialog, &SeriesDialog::SourceStarted, &dialog, [this, &dialog] {
+        seam.questionAnswers.push_back(false);
+        EXPECT_FALSE(form->close());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(dialog.IsRunning());
+        dialog.OnCancel();
+    });
+    dialog.OnStart();
+    ASSERT_TRUE(ended.wait(30000));
+    ASSERT_EQ(seam.questions.size(), 1u);
+    EXPECT_EQ(seam.questions[0].text, QStringLiteral("一括処理を実行中です。\n中止して終了しますか？"));
+    // Not running, the program quits without a question.
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(seam.questions.size(), 1u);
+}
+
 } // namespace
 } // namespace quillon::ui::test
