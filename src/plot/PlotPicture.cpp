@@ -198,6 +198,16 @@ QFont PictureFont(int pixels, bool bold = false)
     return font;
 }
 
+// Texts are measured as a picture of pixels draws them. Measured for the
+// screen instead, a font's hinted widths can differ by a pixel or two from
+// the widths it is drawn with, and a legend sized to its text then cut the
+// text's end off.
+QFontMetrics Measured(const QFont& font)
+{
+    static const QImage device(1, 1, QImage::Format_RGB32);
+    return QFontMetrics(font, &device);
+}
+
 int MaxTicks(int pixels, int pixelsPerTick)
 {
     return std::max(2, pixels / std::max(pixelsPerTick, 1));
@@ -223,8 +233,8 @@ Layout LayOut(const PlotPicture& picture, QSize size, const DataRect& view)
     layout.titleFont = PictureFont(layout.fontPixels * 6 / 5, true);
     layout.pad = std::max(layout.fontPixels / 2, 3);
     layout.tickLength = std::max(layout.fontPixels / 3, 3);
-    const QFontMetrics metrics(layout.font);
-    const QFontMetrics titleMetrics(layout.titleFont);
+    const QFontMetrics metrics = Measured(layout.font);
+    const QFontMetrics titleMetrics = Measured(layout.titleFont);
     const int lineHeight = metrics.height();
 
     const int top
@@ -612,36 +622,61 @@ double Crisp(double v)
     return std::floor(v) + 0.5;
 }
 
+// The legend: a line of each curve's colour and its name, in a box at the
+// plot area's upper right, as wide as the longest name needs. Only a name
+// wider than a third of the plot area is shortened.
+struct Legend {
+    QRect box;
+    int sample = 0; // the colour line's length
+    int lineHeight = 0;
+    int textWidth = 0;
+    std::vector<QString> lines;
+};
+
+Legend LayOutLegend(const Layout& layout, const PlotPicture& picture)
+{
+    Legend legend;
+    if (picture.curves.empty())
+        return legend;
+    const QFontMetrics metrics = Measured(layout.font);
+    legend.sample = layout.fontPixels * 2;
+    legend.lineHeight = metrics.height();
+    const int widest = std::max(layout.area.width() / 3, layout.fontPixels);
+    for (const PlotCurve& curve : picture.curves) {
+        const QString line = metrics.horizontalAdvance(curve.name) <= widest
+            ? curve.name
+            : metrics.elidedText(curve.name, Qt::ElideRight, widest);
+        legend.textWidth = std::max(legend.textWidth, metrics.horizontalAdvance(line));
+        legend.lines.push_back(line);
+    }
+    const int width = legend.textWidth + legend.sample + 3 * layout.pad;
+    legend.box = QRect(layout.area.right() - layout.pad - width, layout.area.top() + layout.pad, width,
+        static_cast<int>(picture.curves.size()) * legend.lineHeight + layout.pad);
+    return legend;
+}
+
 void DrawLegend(QPainter& painter, const Layout& layout, const PlotPicture& picture, double penWidth)
 {
-    if (picture.curves.empty())
+    const Legend legend = LayOutLegend(layout, picture);
+    if (legend.lines.empty())
         return;
-    const QFontMetrics metrics(layout.font);
-    const int sample = layout.fontPixels * 2;
-    int textWidth = 0;
-    for (const PlotCurve& curve : picture.curves)
-        textWidth = std::max(textWidth, metrics.horizontalAdvance(curve.name));
-    const int maxText = std::max(layout.area.width() / 2 - sample - 3 * layout.pad, layout.fontPixels);
-    textWidth = std::min(textWidth, maxText);
-    const int lineHeight = metrics.height();
-    const QRect box(layout.area.right() - layout.pad - (textWidth + sample + 3 * layout.pad),
-        layout.area.top() + layout.pad, textWidth + sample + 3 * layout.pad,
-        static_cast<int>(picture.curves.size()) * lineHeight + layout.pad);
-
+    const QRect& box = legend.box;
     painter.setPen(QPen(QColor::fromRgb(0xa0a0a0), 1));
     painter.setBrush(QColor(255, 255, 255, 230));
     painter.drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.setBrush(Qt::NoBrush);
-    for (std::size_t i = 0; i < picture.curves.size(); ++i) {
-        const int rowTop = box.top() + layout.pad / 2 + static_cast<int>(i) * lineHeight;
-        const double mid = Crisp(rowTop + lineHeight / 2.0);
+    for (std::size_t i = 0; i < legend.lines.size(); ++i) {
+        const int rowTop = box.top() + layout.pad / 2 + static_cast<int>(i) * legend.lineHeight;
+        const double mid = Crisp(rowTop + legend.lineHeight / 2.0);
         painter.setPen(QPen(CurveColour(i), penWidth * 2));
         painter.drawLine(
-            QPointF(box.left() + layout.pad, mid), QPointF(box.left() + layout.pad + sample, mid));
+            QPointF(box.left() + layout.pad, mid), QPointF(box.left() + layout.pad + legend.sample, mid));
         painter.setPen(QColor::fromRgb(kFrameColour));
-        const QRect textRect(box.left() + 2 * layout.pad + sample, rowTop, textWidth, lineHeight);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-            metrics.elidedText(picture.curves[i].name, Qt::ElideRight, textWidth));
+        // One pixel of slack: the text is drawn with the widths it was
+        // measured with, but a glyph's ink may reach past its advance.
+        const QRect textRect(
+            box.left() + 2 * layout.pad + legend.sample, rowTop, legend.textWidth + 1, legend.lineHeight);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, legend.lines[i]);
     }
 }
 
@@ -685,7 +720,7 @@ void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture, int
     const QRect area = layout.area;
     const DataRect& view = frame.view;
     const Mapping map(view, area);
-    const QFontMetrics metrics(layout.font);
+    const QFontMetrics metrics = Measured(layout.font);
     const int lineHeight = metrics.height();
 
     painter.save();
@@ -754,7 +789,7 @@ void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture, int
     }
     if (!picture.title.isEmpty()) {
         painter.setFont(layout.titleFont);
-        const QFontMetrics titleMetrics(layout.titleFont);
+        const QFontMetrics titleMetrics = Measured(layout.titleFont);
         painter.drawText(QRect(0, layout.pad, size.width(), titleMetrics.height()), Qt::AlignCenter,
             titleMetrics.elidedText(picture.title, Qt::ElideRight, size.width() - 2 * layout.pad));
         painter.setFont(layout.font);
@@ -762,6 +797,11 @@ void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture, int
 
     DrawLegend(painter, layout, picture, penWidth);
     painter.restore();
+}
+
+std::vector<QString> LegendLines(const PlotPicture& picture, QSize size)
+{
+    return LayOutLegend(FrameOf(picture, size).layout, picture).lines;
 }
 
 QImage RenderImage(const PlotPicture& picture, QSize size)

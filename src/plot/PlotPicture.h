@@ -71,6 +71,10 @@ DataRect ShownView(const PlotPicture& picture, QSize size);
 // what mouse positions map to data coordinates through.
 QRect PlotArea(const PlotPicture& picture, QSize size);
 
+// The legend's lines as a picture of `size` shows them: each curve's name,
+// shortened only where it is wider than a third of the plot area.
+std::vector<QString> LegendLines(const PlotPicture& picture, QSize size);
+
 // Draws the picture onto `painter`, which covers `size` pixels. The curves
 // of a picture of pixels are drawn on two threads where there are two cores;
 // `threads` (1 or 2) says how many instead.

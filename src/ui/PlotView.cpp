@@ -56,6 +56,28 @@ void PlotView::SetView(const std::optional<DataRect>& rect)
     Changed();
     update();
     emit ViewChanged();
+    // The pointer now stands over another point: the readout names it
+    // without waiting for the mouse to move. While a pan drags the view
+    // along, it is named once the button is let go.
+    if (pointer_ && drag_ == Drag::None)
+        RefreshReadout();
+}
+
+void PlotView::RefreshReadout()
+{
+    if (readoutPending_)
+        return;
+    // After the repaint the view change asked for, so that the picture
+    // answers the wheel first.
+    readoutPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            readoutPending_ = false;
+            if (pointer_)
+                emit Readout(ReadoutAt(*pointer_));
+        },
+        Qt::QueuedConnection);
 }
 
 QPointF PlotView::ToData(QPointF at) const
@@ -198,6 +220,7 @@ void PlotView::wheelEvent(QWheelEvent* event)
     if (notches == 0 || picture_.curves.empty())
         return;
     const double factor = std::pow(kWheelStep, notches);
+    pointer_ = event->position().toPoint();
     const QPointF about = ToData(event->position());
     const DataRect shown = ShownRect();
     SetView(DataRect { about.x() - (about.x() - shown.xMin) * factor,
@@ -220,6 +243,7 @@ void PlotView::mousePressEvent(QMouseEvent* event)
 void PlotView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
+    pointer_ = at;
     switch (drag_) {
     case Drag::None:
         emit Readout(ReadoutAt(at));
@@ -244,8 +268,11 @@ void PlotView::mouseReleaseEvent(QMouseEvent* event)
 {
     const Drag ended = drag_;
     drag_ = Drag::None;
+    pointer_ = event->position().toPoint();
     if (ended != Drag::Zoom) {
         update();
+        if (ended == Drag::Pan)
+            RefreshReadout();
         return;
     }
     dragAt_ = event->position().toPoint();
@@ -290,6 +317,7 @@ void PlotView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void PlotView::leaveEvent(QEvent*)
 {
+    pointer_.reset();
     if (marked_) {
         marked_.reset();
         update();

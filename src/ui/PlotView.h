@@ -91,4 +91,9 @@ private:
 
     // The point the readout names, marked on the picture.
     std::optional<QPointF> marked_;
+    // Where the pointer stands over the plot, while it does; the readout is
+    // named again for it when the view changes under it.
+    std::optional<QPoint> pointer_;
+    bool readoutPending_ = false;
+    void RefreshReadout();
 };

@@ -371,6 +371,33 @@ TEST(PlotPictureTest, TwoCurvesAreDrawnInTheirOwnColours)
     EXPECT_FALSE(anyNear(high, FirstCurve));
 }
 
+// The legend is as wide as its names: a short name is never cut (it was,
+// by a pixel of hinting, at the default 1200 x 800), and only a name wider
+// than a third of the plot area is shortened.
+TEST(PlotPictureTest, TheLegendFitsItsNamesAndShortensOnlyVeryLongOnes)
+{
+    Plot plot;
+    plot.ys = { { 1, 2, 3 }, { 3, 2, 1 } };
+    plot.Link();
+    const QString shortName = QStringLiteral("1: 載荷点荷重 [kN]");
+    const QString longName = QStringLiteral("F2: ") + QString(80, QChar(u'長')) + QStringLiteral(" [mm]");
+    plot.picture.curves[0].name = shortName;
+    plot.picture.curves[1].name = longName;
+    for (const QSize size : { QSize(1200, 800), QSize(640, 480), QSize(1600, 1000) }) {
+        SCOPED_TRACE(size.width());
+        const std::vector<QString> lines = LegendLines(plot.picture, size);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], shortName);
+        EXPECT_NE(lines[1], longName);
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("F2: 長長")));
+        EXPECT_TRUE(lines[1].endsWith(QStringLiteral("…")));
+    }
+    // A name that fits a wide picture is shortened in a small one only.
+    plot.picture.curves[1].name = QStringLiteral("F2: ") + QString(12, QChar(u'長'));
+    EXPECT_EQ(LegendLines(plot.picture, QSize(1200, 800))[1], plot.picture.curves[1].name);
+    EXPECT_NE(LegendLines(plot.picture, QSize(300, 200))[1], plot.picture.curves[1].name);
+}
+
 // Curves drawn on two threads give the picture drawn on one thread: one
 // thread draws from the first curve on, the other from the last back onto a
 // layer, each curve under the ones before it, laid over the first thread's.

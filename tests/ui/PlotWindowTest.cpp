@@ -382,6 +382,35 @@ TEST_F(PlotWindowTest, TheMouseZoomsPansAndResets)
     EXPECT_DOUBLE_EQ(View().ShownRect().xMax, whole.xMax);
 }
 
+// The readout names the point under the pointer after a zoom, without
+// waiting for the mouse to move.
+TEST_F(PlotWindowTest, TheReadoutFollowsAZoomWithoutAMove)
+{
+    OpenData(Write("test.csv", data.Bytes()));
+    ShowPlot();
+    Check(QStringLiteral("2"));
+    WaitForReads();
+    // Ten pixels right of the first cycle's highest load (row 11).
+    const QPointF peak = View().ToWidget(QPointF(11, data.load[10]));
+    const QPointF pointer = peak + QPointF(10, 0);
+    Mouse(QEvent::MouseMove, pointer, Qt::NoButton, Qt::NoButton);
+    const QString before = Plot().readoutLabel->text();
+    EXPECT_TRUE(before.startsWith(QStringLiteral("行 11"))) << before.toStdString();
+
+    // Zoomed in about the pointer, the point is thirty pixels away and
+    // further than the readout reaches.
+    QWheelEvent wheel(pointer, View().mapToGlobal(pointer), QPoint(), QPoint(0, 5 * 120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&View(), &wheel);
+    QCoreApplication::processEvents();
+    const QString after = Plot().readoutLabel->text();
+    EXPECT_NE(after, before);
+    const QString fresh = View().ReadoutAt(pointer.toPoint());
+    const QString hint
+        = QStringLiteral("ホイール：拡大・縮小　左ドラッグ：範囲を拡大　右ドラッグ：移動　ダブルクリック：全体");
+    EXPECT_EQ(after, fresh.isEmpty() ? hint : fresh);
+}
+
 // What the window shows is the picture it saves, after every zoom too (the
 // view keeps its last painting for the pointer's marker and must not show
 // it after the view has changed).
