@@ -205,4 +205,17 @@ std::string SavedSummary(const std::filesystem::path& path, long long dataLines,
         + std::to_string(channels) + " チャンネル）";
 }
 
+std::string UndrawnPoints(std::size_t beyondRange, std::size_t notANumber)
+{
+    std::string text;
+    if (beyondRange > 0)
+        text = "単精度の範囲（±3.4e+38）を超える値の " + std::to_string(beyondRange) + " 点";
+    if (notANumber > 0)
+        text += (text.empty() ? "" : "と") + std::string("数値でない値の ") + std::to_string(notANumber)
+            + " 点";
+    if (!text.empty())
+        text += "は描いていません";
+    return text;
+}
+
 } // namespace quillon::messages

@@ -216,6 +216,25 @@ private:
 
 } // namespace
 
+PlotUndrawable CountUndrawable(
+    std::span<const float> x, std::span<const float> y, std::size_t begin, std::size_t end)
+{
+    end = std::min(end, y.size());
+    if (!x.empty())
+        end = std::min(end, x.size());
+    PlotUndrawable count;
+    // Branch-free, so that the compiler does a million rows at a few a cycle.
+    for (std::size_t i = begin; i < end; ++i) {
+        const float a = x.empty() ? 0.0f : x[i];
+        const float b = y[i];
+        const bool beyond = std::isinf(a) || std::isinf(b);
+        const bool nan = a != a || b != b;
+        count.beyondRange += beyond ? 1 : 0;
+        count.notANumber += nan && !beyond ? 1 : 0;
+    }
+    return count;
+}
+
 PlotExtent ExtentOf(std::span<const float> values, std::size_t begin, std::size_t end)
 {
     end = std::min(end, values.size());

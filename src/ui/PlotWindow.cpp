@@ -234,6 +234,10 @@ void PlotWindow::BuildControls()
         rangeFromTimeButton->setEnabled(timeView_.has_value() && rows_ > 0);
     });
 
+    undrawnLabel = new QLabel(this);
+    undrawnLabel->setObjectName(QStringLiteral("undrawnLabel"));
+    look::SetTextColour(*undrawnLabel, QColor(0xC0, 0x00, 0x00));
+    undrawnLabel->hide();
     readoutLabel = new QLabel(this);
     readoutLabel->setObjectName(QStringLiteral("readoutLabel"));
     readoutLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -268,6 +272,7 @@ void PlotWindow::BuildControls()
     bottom->addWidget(cancelButton);
     auto* main = new QVBoxLayout;
     main->addWidget(view, 1);
+    main->addWidget(undrawnLabel);
     main->addLayout(bottom);
 
     auto* whole = new QHBoxLayout(this);
@@ -651,6 +656,15 @@ void PlotWindow::ShowPicture(bool keepView)
             picture.endRow = static_cast<std::size_t>(std::max(lastRowBox->value(), firstRowBox->value()));
         }
     }
+    // Points the arrays cannot hold (a value of 1e308) would vanish from the
+    // picture without a word.
+    quillon::PlotUndrawable undrawn;
+    for (const quillon::plot::PlotCurve& curve : picture.curves)
+        undrawn += quillon::CountUndrawable(picture.x, curve.y, picture.firstRow, picture.endRow);
+    undrawnLabel->setText(
+        QString::fromStdString(quillon::messages::UndrawnPoints(undrawn.beyondRange, undrawn.notANumber)));
+    undrawnLabel->setVisible(undrawn.Total() > 0);
+
     picture.view = keepView ? (xy ? xyView_ : timeView_) : std::nullopt;
     if (!keepView)
         (xy ? xyView_ : timeView_).reset();

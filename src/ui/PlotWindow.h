@@ -83,6 +83,7 @@ public:
     QProgressBar* readProgress = nullptr;
     QPushButton* cancelButton = nullptr;
     QLabel* readoutLabel = nullptr; // the point under the pointer, or what to do
+    QLabel* undrawnLabel = nullptr; // the points not drawn and why, when there are some
     PlotView* view = nullptr;
 
     // The size a saved or copied picture gets.

@@ -1,3 +1,4 @@
+#include "Messages.h"
 #include "PlotData.h"
 
 #include <gtest/gtest.h>
@@ -574,6 +575,36 @@ TEST(PlotReductionTest, ExtentLeavesOutNaNAndInfinities)
             EXPECT_EQ(e.max, c.max);
         }
     }
+}
+
+// Points no picture draws are counted, each once, by the worse of its x and
+// y, in the rows asked for; the plot says how many and why.
+TEST(PlotReductionTest, UndrawablePointsAreCountedByTheirReason)
+{
+    const std::vector<float> x { 1, kInf, 3, kNaN, 5, 6, -kInf };
+    const std::vector<float> y { kNaN, 2, kNaN, 4, -kInf, 6, kNaN };
+    const struct {
+        const char* what;
+        std::vector<float> x;
+        std::size_t begin, end;
+        std::size_t beyond, nan;
+    } cases[] = {
+        { "against the row number", {}, 0, kAll, 1, 3 },
+        { "against x: a point beyond the range is that, whatever its other value", x, 0, kAll, 3, 3 },
+        { "only the rows drawn", x, 2, 5, 1, 2 },
+        { "no rows", x, 5, 5, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlotUndrawable count = CountUndrawable(c.x, y, c.begin, c.end);
+        EXPECT_EQ(count.beyondRange, c.beyond);
+        EXPECT_EQ(count.notANumber, c.nan);
+    }
+    EXPECT_EQ(messages::UndrawnPoints(0, 0), "");
+    EXPECT_EQ(messages::UndrawnPoints(3, 0), "単精度の範囲（±3.4e+38）を超える値の 3 点は描いていません");
+    EXPECT_EQ(messages::UndrawnPoints(0, 2), "数値でない値の 2 点は描いていません");
+    EXPECT_EQ(messages::UndrawnPoints(1, 2),
+        "単精度の範囲（±3.4e+38）を超える値の 1 点と数値でない値の 2 点は描いていません");
 }
 
 TEST(PlotReductionTest, NiceTicks)

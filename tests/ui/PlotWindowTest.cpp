@@ -382,6 +382,30 @@ TEST_F(PlotWindowTest, TheMouseZoomsPansAndResets)
     EXPECT_DOUBLE_EQ(View().ShownRect().xMax, whole.xMax);
 }
 
+// A value the arrays cannot hold does not vanish without a word: the line
+// under the plot says how many points are not drawn and why.
+TEST_F(PlotWindowTest, PointsBeyondSinglePrecisionAreCountedUnderThePlot)
+{
+    std::string bytes = data.Bytes();
+    bytes += "100.5,1e308,3\r\n101,-2e39,4\r\n";
+    OpenData(Write("test.csv", bytes));
+    ShowPlot();
+    Check(QStringLiteral("3"));
+    WaitForReads();
+    EXPECT_TRUE(Plot().undrawnLabel->isHidden());
+    Check(QStringLiteral("2"));
+    WaitForReads();
+    EXPECT_FALSE(Plot().undrawnLabel->isHidden());
+    EXPECT_EQ(Plot().undrawnLabel->text(), QStringLiteral("単精度の範囲（±3.4e+38）を超える値の 2 点は描いていません"));
+
+    // X-Y of the rows before them: every point drawn, nothing said.
+    Plot().xyModeButton->setChecked(true);
+    ChooseX(QStringLiteral("3:"));
+    WaitForReads();
+    Plot().lastRowBox->setValue(200);
+    EXPECT_TRUE(Plot().undrawnLabel->isHidden());
+}
+
 // The readout names the point under the pointer after a zoom, without
 // waiting for the mouse to move.
 TEST_F(PlotWindowTest, TheReadoutFollowsAZoomWithoutAMove)

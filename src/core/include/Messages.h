@@ -3,6 +3,7 @@
 // ideographic spaces (U+3000) at their ends belong to them.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -76,6 +77,11 @@ Message SeriesChannelMissing(int number, int channelCount);
 // What a save wrote, shown briefly in the window's status line: the file's
 // name, its data lines and its channels.
 std::string SavedSummary(const std::filesystem::path& path, long long dataLines, int channels);
+
+// The points a plot leaves out, said under the plot and by quillon-cli
+// plot: those beyond the single-precision range of its arrays and those
+// that are no number. Empty when there are none.
+std::string UndrawnPoints(std::size_t beyondRange, std::size_t notANumber);
 
 // A path as the user reads it in a message (UTF-8): a name that is not
 // UTF-8 is decoded from code page 932.

@@ -63,6 +63,25 @@ struct PlotExtent {
 PlotExtent ExtentOf(std::span<const float> values, std::size_t begin = 0,
     std::size_t end = std::numeric_limits<std::size_t>::max());
 
+// The points of rows [begin, end) that no picture draws, a point being a
+// row's x (empty: the row number) and y: those with a value beyond the
+// single-precision range of the arrays (a source value of 1e308 is read as
+// an infinity), and the others with a value that is no number at all.
+struct PlotUndrawable {
+    std::size_t beyondRange = 0;
+    std::size_t notANumber = 0;
+
+    std::size_t Total() const { return beyondRange + notANumber; }
+    PlotUndrawable& operator+=(const PlotUndrawable& other)
+    {
+        beyondRange += other.beyondRange;
+        notANumber += other.notANumber;
+        return *this;
+    }
+};
+PlotUndrawable CountUndrawable(std::span<const float> x, std::span<const float> y, std::size_t begin = 0,
+    std::size_t end = std::numeric_limits<std::size_t>::max());
+
 // What a picture shows: the data rectangle [xMin, xMax] x [yMin, yMax]
 // drawn onto an area of width x height pixels, y growing upwards.
 struct PlotViewport {
