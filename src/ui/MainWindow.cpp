@@ -135,6 +135,12 @@ void MainWindow::FitScreen(const QRect& available)
     move(placed.topLeft());
 }
 
+void MainWindow::ShowOnScreen()
+{
+    show();
+    FitScreen(screen()->availableGeometry());
+}
+
 void MainWindow::SetNameLabel(QLabel& label, const QString& text)
 {
     label.setProperty(kWholeText, text);

@@ -69,6 +69,9 @@ public:
     // area is smaller than the window, the window takes the area and the
     // client area scrolls. The window is placed on its screen when created.
     void FitScreen(const QRect& available);
+    // Shows the window and places it again, now that the platform may know
+    // the window's real frame (on Windows it does once the window is shown).
+    void ShowOnScreen();
 
     // How long an export runs before its progress dialog appears.
     void SetProgressDelay(int milliseconds) { progressDelay_ = milliseconds; }

@@ -116,10 +116,7 @@ int RunWindowProgram(int argc, char** argv, Seam& seam, const std::function<void
     const StartupOptions options = ParseStartupArguments(arguments);
 
     ProgramWindows windows(seam);
-    windows.main.show();
-    // Placed again now that the platform may know the window's real frame
-    // (on Windows it does once the window is shown).
-    windows.main.FitScreen(windows.main.screen()->availableGeometry());
+    windows.main.ShowOnScreen();
 
     // Files named on the command line open once the window is on the screen,
     // so that a message about them stands in front of it.
