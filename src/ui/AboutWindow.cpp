@@ -85,7 +85,7 @@ void AboutWindow::OnOpenWebSite()
     const QString address = webLink->text() + QString::fromUtf8(quillon::ui::settings::kWebStartPage);
     if (!seam_.OpenLink(address)) {
         const quillon::Message message = quillon::messages::WebLinkFailed(address.toStdString());
-        seam_.Warning(this, QString::fromUtf8(message.title), QString::fromUtf8(message.text));
+        quillon::ui::ShowMessage(seam_, this, message);
     }
 }
 

@@ -178,7 +178,7 @@ void MainWindow::EnableCommands(bool configuration, bool conversion)
 
 void MainWindow::ShowMessage(const quillon::Message& message)
 {
-    seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
+    quillon::ui::ShowMessage(seam_, this, message);
 }
 
 // ---- Opening a data file -------------------------------------------------

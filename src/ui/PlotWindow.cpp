@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -292,20 +293,21 @@ QString PlotWindow::SeriesTitle(const PlotSeries& series) const
 
 void PlotWindow::ListSeries(const std::vector<PlotSeries>& keep)
 {
-    listing_ = true;
-    seriesList->clear();
-    const auto add = [this, &keep](const PlotSeries& series) {
-        auto* item = new QListWidgetItem(QString::fromStdString(quillon::SeriesEntry(source_, series)));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Contains(keep, series) ? Qt::Checked : Qt::Unchecked);
-        item->setData(Qt::UserRole, Code(series));
-        seriesList->addItem(item);
-    };
-    for (int channel = 1; channel <= source_.ChannelCount(); ++channel)
-        add(PlotSeries { PlotSeries::Source::Channel, channel });
-    for (int row = 1; row <= static_cast<int>(source_.formulas.size()); ++row)
-        add(PlotSeries { PlotSeries::Source::Formula, row });
-    listing_ = false;
+    {
+        const QScopedValueRollback listing(listing_, true);
+        seriesList->clear();
+        const auto add = [this, &keep](const PlotSeries& series) {
+            auto* item = new QListWidgetItem(QString::fromStdString(quillon::SeriesEntry(source_, series)));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(Contains(keep, series) ? Qt::Checked : Qt::Unchecked);
+            item->setData(Qt::UserRole, Code(series));
+            seriesList->addItem(item);
+        };
+        for (int channel = 1; channel <= source_.ChannelCount(); ++channel)
+            add(PlotSeries { PlotSeries::Source::Channel, channel });
+        for (int row = 1; row <= static_cast<int>(source_.formulas.size()); ++row)
+            add(PlotSeries { PlotSeries::Source::Formula, row });
+    }
     FillXCombo();
 }
 
@@ -313,7 +315,7 @@ void PlotWindow::FillXCombo()
 {
     const bool xy = xyModeButton->isChecked();
     std::optional<PlotSeries>& wanted = xy ? xyX_ : timeX_;
-    listing_ = true;
+    const QScopedValueRollback listing(listing_, true);
     xCombo->clear();
     if (!xy)
         xCombo->addItem(kRowNumber, 0);
@@ -334,7 +336,6 @@ void PlotWindow::FillXCombo()
         index = xCombo->count() > 0 ? 0 : -1;
     xCombo->setCurrentIndex(index);
     wanted = ChosenX();
-    listing_ = false;
 }
 
 std::vector<PlotSeries> PlotWindow::Checked() const
@@ -409,15 +410,16 @@ void PlotWindow::DropValues(bool formulasOnly)
 void PlotWindow::ShowModeless(const std::vector<bool>& marks)
 {
     if (Checked().empty()) {
-        listing_ = true;
-        for (int i = 0; i < seriesList->count(); ++i) {
-            QListWidgetItem* item = seriesList->item(i);
-            const PlotSeries series = FromCode(item->data(Qt::UserRole).toInt());
-            const auto index = static_cast<std::size_t>(series.number - 1);
-            if (series.source == PlotSeries::Source::Channel && index < marks.size() && marks[index])
-                item->setCheckState(Qt::Checked);
+        {
+            const QScopedValueRollback listing(listing_, true);
+            for (int i = 0; i < seriesList->count(); ++i) {
+                QListWidgetItem* item = seriesList->item(i);
+                const PlotSeries series = FromCode(item->data(Qt::UserRole).toInt());
+                const auto index = static_cast<std::size_t>(series.number - 1);
+                if (series.source == PlotSeries::Source::Channel && index < marks.size() && marks[index])
+                    item->setCheckState(Qt::Checked);
+            }
         }
-        listing_ = false;
         if (xyModeButton->isChecked() && !xyX_)
             FillXCombo();
     }
@@ -428,14 +430,15 @@ void PlotWindow::ShowModeless(const std::vector<bool>& marks)
 void PlotWindow::Choose(
     const std::vector<PlotSeries>& curves, PlotMode mode, const std::optional<PlotSeries>& x)
 {
-    listing_ = true;
-    for (int i = 0; i < seriesList->count(); ++i) {
-        QListWidgetItem* item = seriesList->item(i);
-        item->setCheckState(
-            Contains(curves, FromCode(item->data(Qt::UserRole).toInt())) ? Qt::Checked : Qt::Unchecked);
+    {
+        const QScopedValueRollback listing(listing_, true);
+        for (int i = 0; i < seriesList->count(); ++i) {
+            QListWidgetItem* item = seriesList->item(i);
+            item->setCheckState(
+                Contains(curves, FromCode(item->data(Qt::UserRole).toInt())) ? Qt::Checked : Qt::Unchecked);
+        }
+        (mode == PlotMode::XY ? xyX_ : timeX_) = x;
     }
-    (mode == PlotMode::XY ? xyX_ : timeX_) = x;
-    listing_ = false;
     if (mode == PlotMode::XY)
         xyModeButton->setChecked(true);
     else
@@ -577,17 +580,17 @@ void PlotWindow::ReadDone(std::uint64_t number)
         case quillon::ExportStatus::Refused:
             readWanted_ = false;
             if (job->result.message)
-                seam_.Warning(this, QString::fromStdString(job->result.message->title),
-                    QString::fromStdString(job->result.message->text));
+                quillon::ui::ShowMessage(seam_, this, *job->result.message);
             // The series that cannot be read are unchecked, so that the next
             // change does not ask for them again.
-            listing_ = true;
-            for (int i = 0; i < seriesList->count(); ++i) {
-                QListWidgetItem* item = seriesList->item(i);
-                if (Contains(job->series, FromCode(item->data(Qt::UserRole).toInt())))
-                    item->setCheckState(Qt::Unchecked);
+            {
+                const QScopedValueRollback listing(listing_, true);
+                for (int i = 0; i < seriesList->count(); ++i) {
+                    QListWidgetItem* item = seriesList->item(i);
+                    if (Contains(job->series, FromCode(item->data(Qt::UserRole).toInt())))
+                        item->setCheckState(Qt::Unchecked);
+                }
             }
-            listing_ = false;
             break;
         case quillon::ExportStatus::Cancelled:
             note = kReadCancelled;
@@ -606,13 +609,12 @@ void PlotWindow::ReadDone(std::uint64_t number)
 
 void PlotWindow::ShowRowCount()
 {
-    listing_ = true;
+    const QScopedValueRollback listing(listing_, true);
     const int rows = static_cast<int>(std::min<std::size_t>(rows_, std::numeric_limits<int>::max()));
     firstRowBox->setRange(rows > 0 ? 1 : 0, rows);
     lastRowBox->setRange(rows > 0 ? 1 : 0, rows);
     firstRowBox->setValue(rows > 0 ? 1 : 0);
     lastRowBox->setValue(rows);
-    listing_ = false;
 }
 
 void PlotWindow::ModeChanged()
@@ -711,10 +713,11 @@ void PlotWindow::OnRangeFromTime()
     }
     if (!found)
         return;
-    listing_ = true;
-    firstRowBox->setValue(static_cast<int>(first + 1));
-    lastRowBox->setValue(static_cast<int>(last + 1));
-    listing_ = false;
+    {
+        const QScopedValueRollback listing(listing_, true);
+        firstRowBox->setValue(static_cast<int>(first + 1));
+        lastRowBox->setValue(static_cast<int>(last + 1));
+    }
     xyView_.reset();
     ShowPicture(false);
 }
@@ -756,7 +759,7 @@ void PlotWindow::OnSavePicture()
     const std::filesystem::path path = ToPath(name);
     if (!source_.path.empty() && quillon::NamesSourceFile(path, source_.path)) {
         const quillon::Message message = quillon::messages::SourceOverwrite();
-        seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
+        quillon::ui::ShowMessage(seam_, this, message);
         return;
     }
     // SavePicture writes a complete new file before it takes the old one's
@@ -764,7 +767,7 @@ void PlotWindow::OnSavePicture()
     const bool saved = quillon::plot::SavePicture(view->Picture(), PictureSize(), name);
     if (!saved) {
         const quillon::Message message = quillon::messages::OutputWriteFailed(path);
-        seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
+        quillon::ui::ShowMessage(seam_, this, message);
         return;
     }
     readoutLabel->setText(QStringLiteral("%1 を保存しました").arg(quillon::ui::ShownPath(name)));

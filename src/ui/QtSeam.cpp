@@ -46,6 +46,11 @@ bool QtSeam::Question(QWidget* parent, const QString& title, const QString& text
     return box.exec() == QMessageBox::Yes;
 }
 
+void ShowMessage(Seam& seam, QWidget* parent, const Message& message)
+{
+    seam.Warning(parent, QString::fromStdString(message.title), QString::fromStdString(message.text));
+}
+
 bool MayReplaceLongerName(Seam& seam, QWidget* parent, const QString& path)
 {
     const QFileInfo file(path);

@@ -5,6 +5,8 @@
 // does not build, instead of quietly answering with less than the user asked.
 #pragma once
 
+#include "Messages.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -48,5 +50,8 @@ public:
 // name would be replaced without a word: this asks about it. True to go on
 // (no such file, or the user said yes).
 bool MayReplaceLongerName(Seam& seam, QWidget* parent, const QString& path);
+
+// A message of the core (its title and text) as the warning box.
+void ShowMessage(Seam& seam, QWidget* parent, const Message& message);
 
 } // namespace quillon::ui

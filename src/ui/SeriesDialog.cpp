@@ -341,19 +341,19 @@ void SeriesDialog::OnStart()
         return;
     if (rows_.empty()) {
         const quillon::Message message = quillon::messages::SeriesNoFiles();
-        seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
+        quillon::ui::ShowMessage(seam_, this, message);
         return;
     }
     const std::filesystem::path folder = ToPath(folderEdit->text());
     std::error_code error;
     if (folderEdit->text().isEmpty() || !std::filesystem::is_directory(folder, error)) {
         const quillon::Message message = quillon::messages::SeriesNoFolder(folder);
-        seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
+        quillon::ui::ShowMessage(seam_, this, message);
         return;
     }
     quillon::SeriesPlan plan = MakePlan();
     if (const std::optional<quillon::Message> problem = PlanProblem(plan)) {
-        seam_.Warning(this, QString::fromStdString(problem->title), QString::fromStdString(problem->text));
+        quillon::ui::ShowMessage(seam_, this, *problem);
         return;
     }
     // Files of earlier runs are replaced only when the user says so.
@@ -539,6 +539,6 @@ void SeriesDialog::OnSaveLog()
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + Log().toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         const quillon::Message message = quillon::messages::OutputWriteFailed(ToPath(name));
-        seam_.Warning(this, QString::fromStdString(message.title), QString::fromStdString(message.text));
+        quillon::ui::ShowMessage(seam_, this, message);
     }
 }
