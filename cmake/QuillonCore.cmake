@@ -10,6 +10,13 @@
 function(quillon_add_core name)
   set(core ${PROJECT_SOURCE_DIR}/src/core)
   file(GLOB sources CONFIGURE_DEPENDS ${core}/*.cpp)
+  # A unit's platform halves: *Posix.cpp everywhere but on Windows,
+  # *Windows.cpp on Windows only.
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "Posix\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "Windows\\.cpp$")
+  endif()
   add_library(${name} STATIC ${sources})
   # The front ends see only the headers in include/; the rest are the
   # core's own, open to its tests (quillon_core_internals) and nobody else.
