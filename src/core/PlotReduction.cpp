@@ -1,15 +1,13 @@
 #include "PlotData.h"
 
+#include "ProcessorFeatures.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace quillon {
 
@@ -104,7 +102,7 @@ struct FloatView {
 // point nearer the pixel than that is left to the rule in double.
 constexpr float kSurelyNear = 0.999f;
 
-#if defined(__SSE2__) || defined(_M_X64)
+#ifdef QUILLON_HAVE_SSE2
 
 // Rows from `k` on, four at a time, that lie inside the view and surely
 // within a pixel of the kept point (`keptX`, `keptY`): the index of the
