@@ -214,6 +214,23 @@ def main():
     floats = b"".join(struct.pack("<ff", math.sin(i * 0.01) * 3, math.cos(i * 0.013) * 3) for i in range(2000))
     write("fuzz_plot_reduction", "floats", edges(-4, 4, -4, 4) + view + bytes([0, 0, 0xff]) + floats)
 
+    # Loop analysis: the band byte (0: the default), the form (odd: a walk),
+    # then byte pairs of steps for a walk (0xff: a row without a number, an
+    # infinity or a jump), or raw float pairs.
+    loops = bytearray()
+    for i in range(2400):
+        amplitude = 20 + i // 300 * 10
+        angle = i * 2 * math.pi / 150
+        step_x = amplitude * (math.sin(angle + 0.04) - math.sin(angle)) * 16
+        step_y = amplitude * (math.cos(angle + 0.04) - math.cos(angle)) * 16
+        loops += bytes([max(0, min(254, 128 + int(step_x))), max(0, min(255, 128 + int(step_y)))])
+        if i % 500 == 250:
+            loops += bytes([0xff, i // 500 % 3])
+    write("fuzz_loop_analysis", "growing-loops", bytes([0, 1]) + loops)
+    write("fuzz_loop_analysis", "growing-loops-band", bytes([24, 1]) + loops)
+    pairs = b"".join(struct.pack("<ff", math.sin(i * 0.05) * (1 + i / 400), math.cos(i * 0.05)) for i in range(2000))
+    write("fuzz_loop_analysis", "float-pairs", bytes([0, 0]) + pairs)
+
 
 if __name__ == "__main__":
     main()
