@@ -83,6 +83,23 @@ std::size_t OperandCount(const Verb& verb)
     return static_cast<std::size_t>(std::count(verb.operands.begin(), verb.operands.end(), ' ')) + 1;
 }
 
+// The usage lines of one command (its single form, then its series form),
+// the operands after the name padded to `width`; `synopsis` already holds
+// the lines before them, or nothing for the first.
+void AppendUsageLines(std::string& synopsis, const Verb& verb, std::size_t width)
+{
+    const auto line = [&](std::string_view operands) {
+        synopsis += synopsis.empty() ? "Usage: quillon-cli " : "       quillon-cli ";
+        synopsis += verb.name;
+        synopsis.append(std::max(width, verb.name.size()) - verb.name.size() + 1, ' ');
+        synopsis += operands;
+        synopsis += '\n';
+    };
+    line(verb.operands);
+    if (const std::string_view series = SeriesOperands(verb.name); !series.empty())
+        line(series);
+}
+
 // The usage lines: one per command, the operands aligned after the longest
 // command name, then the options.
 std::string Synopsis()
@@ -91,22 +108,22 @@ std::string Synopsis()
     for (const Verb& verb : kVerbs)
         width = std::max(width, verb.name.size());
     std::string synopsis;
-    for (const Verb& verb : kVerbs) {
-        synopsis += synopsis.empty() ? "Usage: quillon-cli " : "       quillon-cli ";
-        synopsis += verb.name;
-        synopsis.append(width - verb.name.size() + 1, ' ');
-        synopsis += verb.operands;
-        synopsis += '\n';
-        if (const std::string_view series = SeriesOperands(verb.name); !series.empty()) {
-            synopsis += "       quillon-cli ";
-            synopsis += verb.name;
-            synopsis.append(width - verb.name.size() + 1, ' ');
-            synopsis += series;
-            synopsis += '\n';
-        }
-    }
+    for (const Verb& verb : kVerbs)
+        AppendUsageLines(synopsis, verb, width);
     synopsis += "       quillon-cli --help | --version\n";
     return synopsis;
+}
+
+// The text of description in the help: each line after the first indented.
+std::string Indented(std::string_view text, std::string_view indentation)
+{
+    std::string indented(indentation);
+    for (const char c : text) {
+        indented += c;
+        if (c == '\n')
+            indented += indentation;
+    }
+    return indented;
 }
 
 // The help's opening, then (from the verb table) each command with what it
@@ -157,17 +174,33 @@ std::string Help()
         help += ' ';
         help += verb.operands;
         help += '\n';
-        help += "      ";
-        for (const char c : verb.description) {
-            help += c;
-            if (c == '\n')
-                help += "      ";
-        }
+        help += Indented(verb.description, "      ");
         help += '\n';
     }
     help += SeriesHelp();
     help += kHelpRules;
+    help += "\nRun 'quillon-cli COMMAND --help' for one command's usage and options.\n";
     return help;
+}
+
+// "quillon-cli VERB --help": the command's own usage lines, what it does and
+// its options.
+std::string VerbHelp(const Verb& verb)
+{
+    std::string help;
+    AppendUsageLines(help, verb, 0);
+    help += '\n';
+    help += Indented(verb.description, "  ");
+    help += '\n';
+    if (!SeriesOperands(verb.name).empty())
+        help += SeriesHelp();
+    help += "\nRun 'quillon-cli --help' for CHANNELS, OUTPUT and the exit statuses.\n";
+    return help;
+}
+
+bool IsHelpOption(std::string_view text)
+{
+    return text == "--help" || text == "-h";
 }
 
 void Write(std::FILE* stream, std::string_view text)
@@ -374,7 +407,7 @@ int RunCommandLine(const std::vector<Argument>& arguments)
     if (arguments.empty())
         return UsageError("no command given");
     const std::string& verb = arguments[0].text;
-    if (verb == "--help" || verb == "-h") {
+    if (IsHelpOption(verb)) {
         Write(stdout, Synopsis());
         Write(stdout, Help());
         return FinishListing({});
@@ -386,6 +419,13 @@ int RunCommandLine(const std::vector<Argument>& arguments)
     for (const Verb& command : kVerbs) {
         if (verb != command.name)
             continue;
+        // "--help" anywhere after the command asks for its help, never for a
+        // file of that name (./--help names one).
+        if (std::any_of(arguments.begin() + 1, arguments.end(),
+                [](const Argument& argument) { return IsHelpOption(argument.text); })) {
+            Write(stdout, VerbHelp(command));
+            return FinishListing({});
+        }
         if (!SeriesOperands(command.name).empty() && UsesSeriesForm(arguments))
             return RunSeries(arguments, UsageError);
         if (command.hasOptions)

@@ -29,12 +29,63 @@ TEST(CliUsage, HelpPrintsTheUsageAndTheRulesOnStandardOutput)
         EXPECT_EQ(run.out.substr(0, kSynopsis.size()), kSynopsis) << option;
         // The parts a user looks for: the CHANNELS syntax, "-", the ".csv"
         // rule and the exit codes.
-        for (const char* part : { "2,5,9-12", "write 2-5, not 5-2", "\"-\" writes to standard output",
-                 "gets \".csv\" appended", "Exit status:\n  0  done\n  1  refused", "2  wrong usage",
+        for (const char* part : { "2,5,9-12", "Run 'quillon-cli COMMAND --help'", "write 2-5, not 5-2",
+                 "\"-\" writes to standard output", "gets \".csv\" appended",
+                 "Exit status:\n  0  done\n  1  refused", "2  wrong usage",
                  "formula rows of\n      CONFIG as F1,F3-F4" })
             EXPECT_NE(run.out.find(part), std::string::npos) << option << ": " << part;
     }
 }
+
+// "quillon-cli VERB --help" (or -h, anywhere after the command) is the
+// command's own help on standard output, status 0: its usage lines first,
+// then its options; never wrong usage, and never a file named "--help".
+struct VerbHelpCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string usage; // the first lines of standard output
+    std::vector<std::string> options; // each named in the help
+};
+
+class CliVerbHelp : public testing::TestWithParam<VerbHelpCase> { };
+
+TEST_P(CliVerbHelp, PrintsTheCommandsUsageAndOptions)
+{
+    TempDir folder;
+    const CliRun run = RunCli(GetParam().arguments, InFolder(folder.path()));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.substr(0, GetParam().usage.size()), GetParam().usage);
+    for (const std::string& option : GetParam().options)
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
+const std::string kSeriesOptions = "--into DIR [--name PATTERN] [--jobs N] [--list FILE] [--progress] ";
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliVerbHelp,
+    testing::Values(
+        VerbHelpCase { "Channels", { "channels", "--help" }, "Usage: quillon-cli channels SOURCE\n\n", {} },
+        VerbHelpCase { "Extract", { "extract", "--help" },
+            "Usage: quillon-cli extract SOURCE OUTPUT CHANNELS\n       quillon-cli extract " + kSeriesOptions
+                + "CHANNELS SOURCE...\n\n",
+            { "--into", "--name", "--jobs", "--list", "--progress" } },
+        VerbHelpCase {
+            "Formulas", { "formulas", "-h" }, "Usage: quillon-cli formulas CONFIG SOURCE\n\n", {} },
+        VerbHelpCase { "Convert", { "convert", "--help" },
+            "Usage: quillon-cli convert CONFIG SOURCE OUTPUT\n       quillon-cli convert " + kSeriesOptions
+                + "CONFIG SOURCE...\n\n",
+            { "--into", "--name", "--jobs", "--list", "--progress" } },
+        VerbHelpCase { "Plot", { "plot", "--help" },
+            "Usage: quillon-cli plot SOURCE OUTPUT.png|OUTPUT.svg --y LIST [--x CH] [--config CONFIG] "
+            "[--size WxH] [--title TEXT]\n\n",
+            { "--y", "--x", "--config", "--size", "--title" } },
+        // After other arguments, and with a series option: still the help.
+        VerbHelpCase { "AfterOperands", { "extract", "missing.csv", "out.csv", "1", "--help" },
+            "Usage: quillon-cli extract SOURCE OUTPUT CHANNELS\n", {} },
+        VerbHelpCase { "InTheSeriesForm", { "convert", "--into", "out", "--help" },
+            "Usage: quillon-cli convert CONFIG SOURCE OUTPUT\n", {} }),
+    [](const testing::TestParamInfo<VerbHelpCase>& info) { return std::string(info.param.name); });
 
 TEST(CliUsage, VersionPrintsTheProgramVersion)
 {
