@@ -87,6 +87,114 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliVerbHelp,
             "Usage: quillon-cli convert CONFIG SOURCE OUTPUT\n", {} }),
     [](const testing::TestParamInfo<VerbHelpCase>& info) { return std::string(info.param.name); });
 
+// The SYNOPSIS of a manual page as man shows it, one line per ".br": the
+// arguments of .B and .I joined by blanks, those of .BR, .RB, .IR and the
+// like run together, escapes and font changes taken out, blanks collapsed.
+std::vector<std::string> ManualSynopsis(const std::string& page)
+{
+    const auto plain = [](std::string_view roff) {
+        std::string text;
+        for (std::size_t i = 0; i < roff.size(); ++i) {
+            if (roff[i] != '\\' || i + 1 == roff.size()) {
+                text += roff[i];
+            } else if (roff[i + 1] == 'f') {
+                i += 2; // a font change: \fB, \fI, \fR
+            } else {
+                text += roff[++i]; // \- is a hyphen, \\ a backslash
+            }
+        }
+        return text;
+    };
+    // A macro's arguments: separated by blanks, a quoted one kept whole.
+    const auto split = [](std::string_view text) {
+        std::vector<std::string> arguments;
+        for (std::size_t i = 0; i < text.size();) {
+            if (text[i] == ' ') {
+                ++i;
+            } else if (text[i] == '"') {
+                const std::size_t close = text.find('"', i + 1);
+                arguments.emplace_back(text.substr(i + 1, close - i - 1));
+                i = close == std::string_view::npos ? text.size() : close + 1;
+            } else {
+                const std::size_t blank = std::min(text.find(' ', i), text.size());
+                arguments.emplace_back(text.substr(i, blank - i));
+                i = blank;
+            }
+        }
+        return arguments;
+    };
+    std::vector<std::string> lines(1);
+    bool inSynopsis = false;
+    std::size_t start = 0;
+    for (std::size_t end = page.find('\n'); end != std::string::npos; end = page.find('\n', start)) {
+        const std::string_view line = std::string_view(page).substr(start, end - start);
+        start = end + 1;
+        if (line.starts_with(".SH")) {
+            if (inSynopsis)
+                break;
+            inSynopsis = line == ".SH SYNOPSIS";
+            continue;
+        }
+        if (!inSynopsis)
+            continue;
+        if (line == ".br") {
+            lines.emplace_back();
+            continue;
+        }
+        std::string words;
+        if (!line.starts_with(".")) {
+            words = plain(line);
+        } else {
+            const std::size_t blank = std::min(line.find(' '), line.size());
+            const std::string_view macro = line.substr(0, blank);
+            const bool alternating = macro.size() == 3;
+            for (const std::string& argument : split(line.substr(blank))) {
+                if (!alternating && !words.empty())
+                    words += ' ';
+                words += plain(argument);
+            }
+        }
+        if (!lines.back().empty())
+            lines.back() += ' ';
+        lines.back() += words;
+    }
+    return lines;
+}
+
+// The usage lines that --help prints, without "Usage:" and the alignment.
+std::vector<std::string> HelpSynopsis(const std::string& help)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = help.find('\n'); end != std::string::npos && end > start;
+         end = help.find('\n', start)) {
+        std::string line = help.substr(start, end - start);
+        start = end + 1;
+        if (line.starts_with("Usage: "))
+            line.erase(0, 7);
+        std::string collapsed;
+        for (const char c : line) {
+            if (c != ' ' || (!collapsed.empty() && collapsed.back() != ' '))
+                collapsed += c;
+        }
+        lines.push_back(collapsed);
+    }
+    return lines;
+}
+
+// The installed manual page repeats the usage lines of --help, every form
+// and option of every command; a command or option added to the one and not
+// the other fails here.
+TEST(CliUsage, ManualPageSynopsisIsTheHelpsUsage)
+{
+    const CliRun run = RunCli({ "--help" });
+    ASSERT_EQ(run.exitCode, 0);
+    const std::vector<std::string> help = HelpSynopsis(run.out);
+    ASSERT_GE(help.size(), 6u);
+    EXPECT_EQ(help.front(), "quillon-cli channels SOURCE");
+    EXPECT_EQ(ManualSynopsis(ReadFileBytes(QUILLON_MANUAL_PAGE)), help);
+}
+
 TEST(CliUsage, VersionPrintsTheProgramVersion)
 {
     const CliRun run = RunCli({ "--version" });
