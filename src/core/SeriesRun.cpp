@@ -33,14 +33,54 @@ std::vector<std::string> Labels(const DataFileHeader& header)
     return labels;
 }
 
+// A source as the checks before its export leave it: its header, then the
+// channels or the configuration that fit it; or the message that refuses it.
+struct CheckedSource {
+    std::optional<std::string> refusal;
+    bool headerRead = false;
+    DataFileHeader header;
+    SeriesChannels channels; // extraction
+    ConfigurationResult configuration; // conversion
+};
+
+CheckedSource CheckSource(const SeriesWork& work, const SeriesItem& item)
+{
+    CheckedSource checked;
+    DataFileHeaderResult header = ReadDataFileHeader(item.source);
+    if (header.error) {
+        checked.refusal = header.error->text;
+        return checked;
+    }
+    checked.headerRead = true;
+    checked.header = std::move(header.header);
+    switch (work.kind) {
+    case SeriesKind::Extraction:
+        checked.channels = work.channels(checked.header.table.DataChannelCount);
+        if (checked.channels.problem)
+            checked.refusal = checked.channels.problem;
+        else if (const auto message = CheckSelectionForExport(checked.channels.selectedCount))
+            checked.refusal = message->text;
+        break;
+    case SeriesKind::Conversion:
+        checked.configuration = LoadConfiguration(work.configuration, checked.header.table);
+        if (checked.configuration.error)
+            checked.refusal = checked.configuration.error->text;
+        break;
+    }
+    if (!checked.refusal && item.refusal)
+        checked.refusal = item.refusal->text;
+    return checked;
+}
+
 // The labels the series' sources are compared with: those of its first
-// source whose header can be read.
-std::optional<std::vector<std::string>> ReferenceLabels(const SeriesPlan& plan)
+// source that is not refused. A refused source says nothing about what the
+// series holds; taken as the reference, it would set every good one apart.
+std::optional<std::vector<std::string>> ReferenceLabels(const SeriesPlan& plan, const SeriesWork& work)
 {
     for (const SeriesItem& item : plan.items) {
-        const DataFileHeaderResult header = ReadDataFileHeader(item.source);
-        if (!header.error)
-            return Labels(header.header);
+        const CheckedSource checked = CheckSource(work, item);
+        if (!checked.refusal)
+            return Labels(checked.header);
     }
     return std::nullopt;
 }
@@ -62,43 +102,24 @@ SeriesSourceResult ExportOne(const SeriesWork& work, const SeriesItem& item,
     OutputTarget target = OutputTarget::File(item.output);
     target.handOver = handOver;
     SeriesSourceResult result;
-    const DataFileHeaderResult header = ReadDataFileHeader(item.source);
-    if (header.error) {
+    const CheckedSource checked = CheckSource(work, item);
+    result.headerRead = checked.headerRead;
+    if (checked.refusal) {
         result.outcome = SeriesOutcome::Refused;
-        result.message = header.error->text;
+        result.message = *checked.refusal;
         return result;
     }
-    result.headerRead = true;
-    result.labelsDiffer = reference && Labels(header.header) != *reference;
+    result.labelsDiffer = reference && Labels(checked.header) != *reference;
 
-    const auto refuse = [&result](std::string message) {
-        result.outcome = SeriesOutcome::Refused;
-        result.message = std::move(message);
-        return result;
-    };
     ExportResult exported;
     switch (work.kind) {
-    case SeriesKind::Extraction: {
-        const SeriesChannels channels = work.channels(header.header.table.DataChannelCount);
-        if (channels.problem)
-            return refuse(*channels.problem);
-        if (const auto message = CheckSelectionForExport(channels.selectedCount))
-            return refuse(message->text);
-        if (item.refusal)
-            return refuse(item.refusal->text);
-        exported = ExportSelectedChannels(item.source, channels.selected, target, progress);
+    case SeriesKind::Extraction:
+        exported = ExportSelectedChannels(item.source, checked.channels.selected, target, progress);
         break;
-    }
-    case SeriesKind::Conversion: {
-        const ConfigurationResult configuration = LoadConfiguration(work.configuration, header.header.table);
-        if (configuration.error)
-            return refuse(configuration.error->text);
-        if (item.refusal)
-            return refuse(item.refusal->text);
-        exported = ExportConvertedFile(
-            item.source, header.header.table.DataChannelCount, configuration.table, target, progress);
+    case SeriesKind::Conversion:
+        exported = ExportConvertedFile(item.source, checked.header.table.DataChannelCount,
+            checked.configuration.table, target, progress);
         break;
-    }
     }
     switch (exported.status) {
     case ExportStatus::Done:
@@ -132,7 +153,7 @@ public:
         : plan_(plan)
         , work_(work)
         , events_(events)
-        , reference_(ReferenceLabels(plan))
+        , reference_(ReferenceLabels(plan, work))
     {
         result_.results.resize(plan.items.size());
         for (const SeriesItem& item : plan.items) {

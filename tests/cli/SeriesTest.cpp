@@ -89,14 +89,29 @@ TEST_F(CliSeries, RefusedSourcesAreSkippedAndListedAtTheEnd)
         = "CHANNELS: \"7\" is not a table number of the data file, which has channels 1 to 6";
     const std::string empty = messages::DataFileEmpty(series() / "s0-empty.csv").text;
     const std::string missing = messages::DataFileOpenFailed(folder_ / "missing.csv").text;
+    // s3 is the first source not refused: the one the others are compared
+    // with, so no warning.
     EXPECT_EQ(run.err,
-        "quillon-cli: warning: " + (series() / "s3.csv").string()
-            + ": its channel labels differ from those of the series' first file\n"
-            + "quillon-cli: " + (series() / "s0-empty.csv").string() + ": " + empty + "\n"
+        "quillon-cli: " + (series() / "s0-empty.csv").string() + ": " + empty + "\n"
             + "quillon-cli: " + (series() / "s1.csv").string() + ": " + lacks + "\n"
             + "quillon-cli: " + (series() / "s2.csv").string() + ": " + lacks + "\n"
             + "quillon-cli: " + (folder_ / "missing.csv").string() + ": " + missing + "\n"
             + "quillon-cli: 1 of 5 files done, 4 refused\n");
+}
+
+// A first source that is refused is no reference for the channel labels:
+// the good sources after it, alike among themselves, get no warning.
+TEST_F(CliSeries, LabelsAreComparedWithTheFirstSourceNotRefused)
+{
+    WriteFileBytes(series() / "s0-three.csv", "1CH,2CH,3CH\r\nA,B,C\r\n,,\r\nkN,mm,mm\r\n1,2,3\r\n");
+    const CliRun run
+        = RunCli({ "convert", "--into", out().string(), kConfig, (series() / "s0-three.csv").string(),
+            (series() / "s1.csv").string(), (series() / "s2.csv").string() });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+        "quillon-cli: " + (series() / "s0-three.csv").string() + ": " + messages::ChannelError().text + "\n"
+            + "quillon-cli: 2 of 3 files done, 1 refused\n");
+    EXPECT_EQ(FolderEntries(out()), (std::vector<std::string> { "s1_conv.csv", "s2_conv.csv" }));
 }
 
 TEST_F(CliSeries, AnOutputThatIsASourceIsRefusedForThatSourceOnly)

@@ -139,7 +139,7 @@ TEST(SeriesRunTest, ASourceIsDoneOnlyWithItsOutputInPlace)
                 if (i == 3) {
                     EXPECT_EQ(run.results[i]->outcome, SeriesOutcome::Refused);
                     EXPECT_FALSE(run.results[i]->message.empty());
-                    EXPECT_TRUE(run.results[i]->labelsDiffer);
+                    EXPECT_FALSE(run.results[i]->labelsDiffer); // a refused source is not compared
                     EXPECT_FALSE(fs::exists(plan.items[i].output));
                     continue;
                 }
@@ -149,6 +149,48 @@ TEST(SeriesRunTest, ASourceIsDoneOnlyWithItsOutputInPlace)
                 EXPECT_EQ(run.results[i]->dataRows, 3u); // three data rows under the four header lines
             }
             EXPECT_EQ(test::FolderEntries(into).size(), sources.size() - 1);
+        }
+    }
+}
+
+// The labels of each source are compared with those of the series' first
+// source that is not refused: a refused first source (unreadable, or lacking
+// a channel or a configuration's channel) would otherwise set every good
+// source apart.
+TEST(SeriesRunTest, LabelsAreComparedWithTheFirstSourceNotRefused)
+{
+    test::TempDir dir;
+    fs::create_directory(dir / "in");
+    const std::string six = test::ReadFileBytes(kSix);
+    std::string relabelled = six;
+    relabelled.replace(0, 3, "9CH");
+    const std::vector<std::pair<std::string, std::string>> files = {
+        { "s0.csv", "" }, // no header at all
+        { "s1.csv", "1CH,2CH,3CH\r\nA,B,C\r\n,,\r\nkN,mm,mm\r\n1,2,3\r\n" }, // no channels 5 and 6
+        { "s2.csv", six },
+        { "s3.csv", six },
+        { "s4.csv", relabelled },
+    };
+    std::vector<fs::path> sources;
+    for (const auto& [name, bytes] : files) {
+        sources.push_back(dir / "in" / name);
+        test::WriteFileBytes(sources.back(), bytes);
+    }
+    for (const SeriesKind kind : { SeriesKind::Extraction, SeriesKind::Conversion }) {
+        for (const unsigned jobs : { 1u, 2u }) {
+            SCOPED_TRACE(std::string(KindName(kind)) + ", jobs " + std::to_string(jobs));
+            const fs::path into = dir / (std::string(KindName(kind)) + "-" + std::to_string(jobs));
+            fs::create_directory(into);
+            const SeriesPlan plan = PlanSeries(sources, into, DefaultSeriesPattern(kind));
+            const SeriesRunResult run = RunSeriesPlan(plan, WorkOf(kind, jobs), {});
+            const SeriesOutcome outcomes[] = { SeriesOutcome::Refused, SeriesOutcome::Refused,
+                SeriesOutcome::Done, SeriesOutcome::Done, SeriesOutcome::Done };
+            const bool differ[] = { false, false, false, false, true };
+            for (std::size_t i = 0; i < sources.size(); ++i) {
+                ASSERT_TRUE(run.results[i].has_value());
+                EXPECT_EQ(run.results[i]->outcome, outcomes[i]) << i;
+                EXPECT_EQ(run.results[i]->labelsDiffer, differ[i]) << i;
+            }
         }
     }
 }

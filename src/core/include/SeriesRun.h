@@ -27,8 +27,9 @@ struct SeriesSourceResult {
     SeriesOutcome outcome = SeriesOutcome::Done;
     std::string message; // the system's message, unless done or stopped
     bool headerRead = false; // the source's channel table was read
-    // Its channel labels differ from those of the series' first readable
-    // source: the series may not be what the user thinks.
+    // A source not refused whose channel labels differ from those of the
+    // series' first source not refused: the series may not be what the user
+    // thinks.
     bool labelsDiffer = false;
     std::uint64_t dataRows = 0; // the output's data rows (its lines after the header), when counted
 };
