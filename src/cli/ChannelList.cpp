@@ -100,9 +100,7 @@ ChannelMarks MarkChannels(const std::vector<ChannelRange>& ranges, int channelCo
         else if (range.last > count)
             outside = &range.lastText;
         if (outside) {
-            marks.problem = "CHANNELS: " + Quoted(*outside)
-                + " is not a table number of the data file, which has "
-                + (count == 1 ? std::string("channel 1 only") : "channels 1 to " + std::to_string(count));
+            marks.refusal = messages::ChannelMissing(*outside, channelCount);
             return marks;
         }
     }

@@ -2,6 +2,8 @@
 // e.g. "2,5,9-12", turned into the selection flags of the export.
 #pragma once
 
+#include "Messages.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,13 +36,14 @@ struct ChannelListResult {
 ChannelListResult ParseChannelList(std::string_view text);
 
 struct ChannelMarks {
-    std::optional<std::string> problem; // a number that is no channel of the file
+    std::optional<Message> refusal; // a number that is no channel of the file
     std::vector<bool> selected; // one flag per data column
     int selectedCount = 0; // repeats counted once
 };
 
 // The flags for a file of `channelCount` data columns (table numbers 1 to
-// channelCount).
+// channelCount). A number beyond them depends on the file, not on the
+// command line: the file is refused, as the window's series refuses it.
 ChannelMarks MarkChannels(const std::vector<ChannelRange>& ranges, int channelCount);
 
 } // namespace quillon::cli

@@ -327,8 +327,8 @@ int Extract(const std::vector<Argument>& arguments)
         return Refused(*header.error);
     WarnAboutFileKind(source.path, kDataFileHeaderLines);
     const ChannelMarks marks = MarkChannels(list.ranges, header.header.table.DataChannelCount);
-    if (marks.problem)
-        return UsageError(*marks.problem);
+    if (marks.refusal)
+        return Refused(*marks.refusal);
     if (const auto refusal = CheckSelectionForExport(marks.selectedCount))
         return Refused(*refusal);
 

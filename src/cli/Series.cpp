@@ -292,8 +292,10 @@ int RunSeries(const std::vector<Argument>& arguments, int (*usageError)(const st
     if (extract) {
         work.channels = [&list](int channelCount) {
             ChannelMarks marks = MarkChannels(list.ranges, channelCount);
-            return SeriesChannels { std::move(marks.problem), std::move(marks.selected),
-                marks.selectedCount };
+            std::optional<std::string> refusal;
+            if (marks.refusal)
+                refusal = std::move(marks.refusal->text);
+            return SeriesChannels { std::move(refusal), std::move(marks.selected), marks.selectedCount };
         };
     }
 

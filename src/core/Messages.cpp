@@ -186,9 +186,9 @@ Message SeriesOutputIsSource(const std::filesystem::path& source, const std::fil
         kSeriesTitle };
 }
 
-Message SeriesChannelMissing(int number, int channelCount)
+Message ChannelMissing(std::string_view number, int channelCount)
 {
-    return { "チャンネル " + std::to_string(number) + " がありません（このファイルは 1～"
+    return { "チャンネル " + std::string(number) + " がありません（このファイルは 1～"
             + std::to_string(channelCount) + "）",
         kChannelSpecificationTitle };
 }

@@ -354,7 +354,7 @@ SeriesChannels ChannelsByNumber(const std::vector<int>& numbers, int channelCoun
     channels.selected.assign(static_cast<std::size_t>(std::max(channelCount, 0)), false);
     for (const int number : numbers) {
         if (number < 1 || number > channelCount) {
-            channels.problem = messages::SeriesChannelMissing(number, channelCount).text;
+            channels.problem = messages::ChannelMissing(std::to_string(number), channelCount).text;
             return channels;
         }
         if (!channels.selected[static_cast<std::size_t>(number - 1)]) {

@@ -131,17 +131,11 @@ TEST_P(CliExtractBadList, IsWrongUsageNamingTheItem)
     EXPECT_EQ(folder_.Entries(), std::vector<std::string> { "data.csv" });
 }
 
-const std::string kOutside = " is not a table number of the data file, which has channels 1 to 6";
 const std::string kNotNumber = " is neither a table number nor a range FIRST-LAST";
 const std::string kEmptyItem = " has an empty item (two commas in a row, or a comma at the start or the end)";
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliExtractBadList,
-    testing::Values(BadListCase { "Zero", "0", "\"0\"" + kOutside },
-        BadListCase { "AboveTheCount", "2,7", "\"7\"" + kOutside },
-        BadListCase { "RangeEndAboveTheCount", "5-9", "\"9\"" + kOutside },
-        BadListCase { "RangeFromZero", "0-3", "\"0\"" + kOutside },
-        BadListCase { "HugeNumber", "99999999999999999999", "\"99999999999999999999\"" + kOutside },
-        BadListCase { "Letters", "2,x", "\"x\"" + kNotNumber },
+    testing::Values(BadListCase { "Letters", "2,x", "\"x\"" + kNotNumber },
         BadListCase { "ChannelLabel", "2CH", "\"2CH\"" + kNotNumber },
         BadListCase { "OpenRangeEnd", "3-", "\"3-\"" + kNotNumber },
         BadListCase { "OpenRangeStart", "-3", "\"-3\"" + kNotNumber },
@@ -155,6 +149,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliExtractBadList,
         BadListCase { "TrailingComma", "2,", "\"2,\"" + kEmptyItem },
         BadListCase { "CommaAlone", " , ", "\" , \"" + kEmptyItem }),
     [](const testing::TestParamInfo<BadListCase>& info) { return std::string(info.param.name); });
+
+// A well-formed list naming a channel the file lacks depends on the file,
+// not on the command line: a refusal (exit 1) with the message the window's
+// series gives, naming the first number outside as written.
+struct MissingChannelCase {
+    const char* name;
+    std::string channels;
+    std::string number;
+};
+
+class CliExtractMissingChannel : public CliExtract,
+                                 public testing::WithParamInterface<MissingChannelCase> { };
+
+TEST_P(CliExtractMissingChannel, IsRefusedNamingTheChannel)
+{
+    const CliRun run
+        = RunCli({ "extract", source().string(), (folder_ / "out.csv").string(), GetParam().channels });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, messages::ChannelMissing(GetParam().number, 6).text + "\n");
+    EXPECT_EQ(run.err, "チャンネル " + GetParam().number + " がありません（このファイルは 1～6）\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(folder_.Entries(), std::vector<std::string> { "data.csv" });
+    ExpectSourceUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliExtractMissingChannel,
+    testing::Values(MissingChannelCase { "Zero", "0", "0" },
+        MissingChannelCase { "AboveTheCount", "2,7", "7" },
+        MissingChannelCase { "RangeEndAboveTheCount", "5-9", "9" },
+        MissingChannelCase { "RangeFromZero", "0-3", "0" },
+        MissingChannelCase { "HugeNumber", "99999999999999999999", "99999999999999999999" }),
+    [](const testing::TestParamInfo<MissingChannelCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliExtract, MalformedListIsWrongUsageEvenBeforeTheFileIsRead)
 {

@@ -85,8 +85,8 @@ TEST_F(CliSeries, RefusedSourcesAreSkippedAndListedAtTheEnd)
         series().string(), (folder_ / "missing.csv").string() });
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(FolderEntries(out()), std::vector<std::string> { "4-s3.csv" });
-    const std::string lacks
-        = "CHANNELS: \"7\" is not a table number of the data file, which has channels 1 to 6";
+    // The single form's refusal, in the window's words.
+    const std::string lacks = messages::ChannelMissing("7", 6).text;
     const std::string empty = messages::DataFileEmpty(series() / "s0-empty.csv").text;
     const std::string missing = messages::DataFileOpenFailed(folder_ / "missing.csv").text;
     // s3 is the first source not refused: the one the others are compared

@@ -221,7 +221,7 @@ TEST_F(SeriesDialogTest, ExtractionTakesTheMarkedChannelNumbersFromEachFile)
     ASSERT_TRUE(Run(dialog));
     EXPECT_EQ(States(dialog),
         (QStringList { QStringLiteral("完了"),
-            QString::fromStdString("エラー: " + OneLine(messages::SeriesChannelMissing(4, 3))),
+            QString::fromStdString("エラー: " + OneLine(messages::ChannelMissing("4", 3))),
             QStringLiteral("完了") }));
     EXPECT_EQ(quillon::test::FolderEntries(out()),
         (std::vector<std::string> { "1-load-test.csv", "3-twenty-channels.csv" }));

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace quillon {
 
@@ -71,8 +72,10 @@ Message SeriesCollision(const std::filesystem::path& first, const std::filesyste
     const std::filesystem::path& output);
 // An output that would be written over one of the series' sources.
 Message SeriesOutputIsSource(const std::filesystem::path& source, const std::filesystem::path& output);
-// A marked channel number beyond the data columns of a source of the series.
-Message SeriesChannelMissing(int number, int channelCount);
+// A channel asked for by its table number `number` (as the user wrote it)
+// that a data file of `channelCount` data columns lacks: the refusal of an
+// extraction, from the window's series as from the command line.
+Message ChannelMissing(std::string_view number, int channelCount);
 
 // What a save wrote, shown briefly in the window's status line: the file's
 // name, its data lines and its channels.
