@@ -111,7 +111,8 @@ ExportResult ConvertInBlocks(const std::filesystem::path& source, int dataChanne
             return false;
         // Header lines are only skipped; data lines of any length are held
         // only as far as the formulas read them.
-        reader.CutLongLines(LineConverter::kFieldBytes, static_cast<std::size_t>(HighestChannel(table)) + 1);
+        reader.CutLongLines(LineConverter::kFieldBytes, static_cast<std::size_t>(HighestChannel(table)) + 1,
+            FieldCut::Number);
         for (std::size_t n = 0; n < kHeaderLines && reader.Next(line); ++n) { }
         if (reader.Failed())
             return false;

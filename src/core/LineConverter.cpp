@@ -117,7 +117,7 @@ inline bool LineConverter::ReadChannels(std::string_view line)
     if (!FindCommas(line))
         return false;
     for (const std::size_t k : channelsRead_)
-        values_[k] = ReadReal(CutField(Field(line, k), kFieldBytes));
+        values_[k] = ReadReal(CutField(Field(line, k), kFieldBytes, FieldCut::Number));
     return true;
 }
 

@@ -29,10 +29,12 @@ inline constexpr std::size_t kResultCellFastBytes = kFixed6FastBytes;
 // outlive the converter; each thread needs its own converter.
 class LineConverter {
 public:
-    // The bytes of a field that are read. A number never needs more: a
-    // longer field (thousands of digits or blanks, or no number at all) is
-    // read from its first kFieldBytes bytes, whatever the line's length, so
-    // that a data line is held in bounded memory.
+    // The bytes of a field that are read, from where its number starts
+    // (after any blanks and tabs). A number never needs more: a longer one
+    // (thousands of digits, or no number at all) is read from its first
+    // kFieldBytes bytes, whatever the line's length, so that a data line is
+    // held in bounded memory. The line reader cuts long lines the same way
+    // (FieldCut::Number).
     static constexpr std::size_t kFieldBytes = 4096;
 
     explicit LineConverter(const FormulaTable& table);

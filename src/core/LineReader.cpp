@@ -43,10 +43,11 @@ bool LineReader::Open(const std::filesystem::path& path)
     return true;
 }
 
-void LineReader::CutLongLines(std::size_t fieldBytes, std::size_t fields)
+void LineReader::CutLongLines(std::size_t fieldBytes, std::size_t fields, FieldCut cut)
 {
     cutFieldBytes_ = fieldBytes;
     cutFields_ = std::max<std::size_t>(fields, 1);
+    cut_ = cut;
 }
 
 bool LineReader::Unchanged() const
@@ -66,6 +67,8 @@ std::size_t LineReader::Cut(std::size_t from, std::size_t to)
             }
             data[out++] = ',';
             cutKept_ = 0;
+        } else if (cutKept_ == 0 && cut_ == FieldCut::Number && IsBlankOrTab(data[in])) {
+            // Still in front of the field's number: passed over.
         } else if (cutKept_ < cutFieldBytes_) {
             data[out++] = data[in];
             ++cutKept_;

@@ -21,6 +21,20 @@ namespace quillon {
 // behind it belongs to the file.
 inline constexpr char kEndOfText = 0x1A;
 
+// Which bytes of a long field are kept when it is cut.
+enum class FieldCut {
+    Text, // its first bytes, as a header text shows them
+    // Its first bytes after the blanks and tabs in front of it, which the
+    // number reading passes over anyway: a number is read wherever it starts
+    // in its field, and passing over blanks costs no memory.
+    Number,
+};
+
+inline bool IsBlankOrTab(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
 class LineReader {
 public:
     // Large reads keep the number of system calls small on files of hundreds
@@ -43,7 +57,7 @@ public:
     // so that only what a reader of the fields uses is held. Lines within
     // the block are returned whole; callers cut their fields the same way
     // (CutField) for the same result at any block size.
-    void CutLongLines(std::size_t fieldBytes, std::size_t fields);
+    void CutLongLines(std::size_t fieldBytes, std::size_t fields, FieldCut cut = FieldCut::Text);
 
     // The next line without its line end and without carriage returns. A line
     // is returned whole whatever its length, unless long lines are cut. The
@@ -96,6 +110,7 @@ private:
     bool outOfMemory_ = false;
     std::size_t cutFieldBytes_ = static_cast<std::size_t>(-1);
     std::size_t cutFields_ = static_cast<std::size_t>(-1);
+    FieldCut cut_ = FieldCut::Text;
     // Of the unfinished line once it is cut: the end of its cut bytes, its
     // commas kept and the bytes kept of its last field.
     bool cutting_ = false;
@@ -108,9 +123,14 @@ private:
     std::uint64_t size_ = 0;
 };
 
-// The first `fieldBytes` bytes of a field, as CutLongLines keeps them.
-inline std::string_view CutField(std::string_view field, std::size_t fieldBytes)
+// The bytes of a field that CutLongLines keeps of it.
+inline std::string_view CutField(
+    std::string_view field, std::size_t fieldBytes, FieldCut cut = FieldCut::Text)
 {
+    if (cut == FieldCut::Number) {
+        while (!field.empty() && IsBlankOrTab(field.front()))
+            field.remove_prefix(1);
+    }
     return field.substr(0, fieldBytes);
 }
 

@@ -173,8 +173,8 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
     LineReader reader;
     if (!reader.Open(source))
         return detail::Refusal(messages::SourceReadFailed(source));
-    reader.CutLongLines(
-        detail::LineConverter::kFieldBytes, static_cast<std::size_t>(HighestChannel(reading)) + 1);
+    reader.CutLongLines(detail::LineConverter::kFieldBytes,
+        static_cast<std::size_t>(HighestChannel(reading)) + 1, FieldCut::Number);
     const auto cancelled = [] { return ExportResult { ExportStatus::Cancelled, std::nullopt }; };
     // A read that ended early: a stop, a shortage of memory, or a read error.
     const auto readEnded = [&] {

@@ -116,6 +116,19 @@ TEST_F(CliConvert, DashWritesTheSameBytesToStandardOutput)
     EXPECT_EQ(run.out, ReadFileBytes(CliFixture("six-channels-converted.csv")));
 }
 
+// A number is read wherever it starts in its field, after more than 4096
+// bytes of blanks and tabs too (which once read as 0).
+TEST_F(CliConvert, ReadsANumberAfterThousandsOfBlanks)
+{
+    WriteFileBytes(folder_ / "config.txt", kConfigurationMagic + "\r\nmemo\r\nT,1\r\nT,2\r\n");
+    const CliRun run = RunCli({ "convert", (folder_ / "config.txt").string(),
+        CliFixture("blanks-before-numbers.csv").string(), "-" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string dataLines = "1.000000,2.500000\r\n-3.000000,4.000000\r\n";
+    ASSERT_GE(run.out.size(), dataLines.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - dataLines.size()), dataLines);
+}
+
 TEST_F(CliConvert, ReplacesAnExistingOutputFile)
 {
     WriteFileBytes(folder_ / "out.txt", std::string(4096, 'x'));

@@ -6,6 +6,7 @@
 #include "FormulaRows.h"
 #include "Formulas.h"
 #include "FieldSplit.h"
+#include "LineReader.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -387,6 +388,39 @@ TEST_F(ConvertedExport, AgreesWithTheTrimmedSplitOnRandomLines)
     for (const auto& [blockBytes, threads] : ways) {
         SCOPED_TRACE(testing::Message() << blockBytes << " byte blocks, " << threads << " threads");
         ExpectDone(ExportInBlocks(table, 20, blockBytes, threads));
+        EXPECT_EQ(DataLines(), expected);
+    }
+}
+
+// A number is read wherever it starts in its field: after more blanks and
+// tabs than the bytes a field is read to, in a line within the read block
+// and in one far longer, which is cut as it is read. (Once, more than 4096
+// bytes of blanks read as 0.)
+TEST_F(ConvertedExport, ANumberAfterThousandsOfBlanksIsRead)
+{
+    const std::string blanks(5000, ' ');
+    const std::string tabs(5000, '\t');
+    const std::string longBlanks(3 * LineReader::kBlockBytes, ' ');
+    const std::vector<std::string> lines = {
+        "1," + blanks + "2.5,3",
+        tabs + "-4," + blanks + tabs + "7, 8",
+        longBlanks + "9," + longBlanks + "10," + blanks + "11" + blanks,
+        blanks + "," + blanks + "x," + blanks,
+    };
+    std::string data;
+    for (const std::string& line : lines)
+        data += line + "\r\n";
+    const FormulaTable table = { T(1), T(2), T(3) };
+    const std::string expected = "1.000000,2.500000,3.000000\r\n"
+                                 "-4.000000,7.000000,8.000000\r\n"
+                                 "9.000000,10.000000,11.000000\r\n"
+                                 "0.000000,0.000000,0.000000\r\n";
+    EXPECT_EQ(ExpectedDataLines(lines, table), expected);
+    ExpectDone(Export(kSourceHeader + data, table));
+    EXPECT_EQ(DataLines(), expected);
+    for (const auto& [blockBytes, threads] : { std::pair<std::size_t, unsigned> { 64, 0 }, { 4096, 2 } }) {
+        SCOPED_TRACE(testing::Message() << blockBytes << " byte blocks, " << threads << " threads");
+        ExpectDone(ExportInBlocks(table, 3, blockBytes, threads));
         EXPECT_EQ(DataLines(), expected);
     }
 }

@@ -252,6 +252,47 @@ TEST(LineReaderTest, CutsLinesLongerThanTheBlockToTheFieldsThatAreUsed)
     }
 }
 
+// Cut for numbers, a field keeps its first bytes from where its number
+// starts: the blanks and tabs in front cost no memory and are passed over,
+// however many there are. CutField gives the same of a line read whole.
+TEST(LineReaderTest, CutsANumberFieldFromWhereItsNumberStarts)
+{
+    const std::string blanks(100, ' ');
+    std::string blanksAndTabs;
+    for (int i = 0; i < 30; ++i)
+        blanksAndTabs += " \t";
+    const struct {
+        const char* name;
+        std::string line;
+        std::string read; // with a block of 32 bytes, 8 bytes a field, 3 fields
+    } cases[] = {
+        { "blanks before a number", blanks + "12.5", "12.5" },
+        { "blanks and tabs before numbers", blanksAndTabs + "-3," + blanksAndTabs + "7", "-3,7" },
+        { "blanks inside a number are kept", "1" + blanks + "2", "1       " },
+        { "fields of blanks only", blanks + "," + blanks + ",5," + blanks + "9", ",,5" },
+        { "a long number", blanks + "1234567890123", "12345678" },
+    };
+    test::TempDir dir;
+    std::string file = "head\r\n";
+    for (const auto& c : cases)
+        file += c.line + "\r\n";
+    test::WriteFileBytes(dir / "data.csv", file);
+    LineReader reader(32);
+    ASSERT_TRUE(reader.Open(dir / "data.csv"));
+    reader.CutLongLines(8, 3, FieldCut::Number);
+    std::string_view line;
+    ASSERT_TRUE(reader.Next(line));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(reader.Next(line));
+        EXPECT_EQ(line, c.read);
+        const std::string_view first = std::string_view(c.line).substr(0, c.line.find(','));
+        EXPECT_EQ(CutField(first, 8, FieldCut::Number), c.read.substr(0, c.read.find(',')));
+    }
+    EXPECT_FALSE(reader.Next(line));
+    EXPECT_FALSE(reader.Failed());
+}
+
 // However long a line is, a stop is seen between its blocks.
 TEST(LineReaderTest, StopIsSeenInsideALongLine)
 {

@@ -406,5 +406,22 @@ TEST_F(PlotColumnsTest, AVeryLongLineReadsAsTheConversionReadsIt)
     EXPECT_EQ(Bits(columns.values[2]), Bits({ 1.0f, 42.5f, 4.0f }));
 }
 
+// A number after more blanks than a field is read to is read, in a short
+// line and in one that is cut as it is read, as the conversion reads it.
+TEST_F(PlotColumnsTest, ANumberAfterThousandsOfBlanksIsRead)
+{
+    const std::string blanks(5000, ' ');
+    const std::string longBlanks(3 * LineReader::kBlockBytes, '\t');
+    const std::string bytes = "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n" + blanks + "1," + blanks + "2\r\n"
+        + longBlanks + "3," + longBlanks + "-4\r\n";
+    test::WriteFileBytes(folder_ / "source.csv", bytes);
+    const FormulaTable table = { T(1), T(2) };
+    const PlotColumns columns
+        = Read(folder_ / "source.csv", 2, &table, { Channel(1), Channel(2), Formula(2) });
+    EXPECT_EQ(Bits(columns.values[0]), Bits({ 1.0f, 3.0f }));
+    EXPECT_EQ(Bits(columns.values[1]), Bits({ 2.0f, -4.0f }));
+    EXPECT_EQ(Bits(columns.values[2]), Bits(ConvertedCells(folder_ / "source.csv", 2, table)[1]));
+}
+
 } // namespace
 } // namespace quillon
