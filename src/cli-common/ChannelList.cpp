@@ -1,5 +1,7 @@
 #include "ChannelList.h"
 
+#include "Arguments.h"
+
 #include <limits>
 
 namespace quillon::cli {
@@ -32,18 +34,6 @@ bool ReadNumber(std::string_view text, std::uint64_t& value)
 }
 
 } // namespace
-
-std::string Quoted(std::string_view text)
-{
-    // Built piece by piece: "\"" + std::string(...) draws a false -Wrestrict
-    // from GCC 12 in optimised builds.
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
-    quoted += text;
-    quoted += '"';
-    return quoted;
-}
 
 ChannelListResult ParseChannelList(std::string_view text)
 {

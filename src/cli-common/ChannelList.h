@@ -12,9 +12,6 @@
 
 namespace quillon::cli {
 
-// A piece of the command line as a message quotes it: in double quotes.
-std::string Quoted(std::string_view text);
-
 // One item of the list: a table number (first == last) or a range, with the
 // numbers' texts as written, for messages.
 struct ChannelRange {

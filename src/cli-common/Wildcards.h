@@ -5,7 +5,7 @@
 // it is (and is then refused as a missing file).
 #pragma once
 
-#include "CommandLine.h"
+#include "Arguments.h"
 
 #include <filesystem>
 #include <vector>

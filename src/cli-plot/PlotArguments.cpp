@@ -1,6 +1,7 @@
 #include "PlotArguments.h"
 
 #include "OutputName.h"
+#include "PlotSyntax.h"
 
 #include <algorithm>
 #include <string_view>
@@ -91,7 +92,7 @@ std::optional<std::string> ParseSeries(
 
 } // namespace
 
-PlotArgumentsResult ParsePlotArguments(const std::vector<Argument>& arguments)
+PlotArgumentsResult ReadPlotArguments(const ParsedArguments& arguments)
 {
     PlotArgumentsResult result;
     PlotArguments& plot = result.arguments;
@@ -99,48 +100,17 @@ PlotArgumentsResult ParsePlotArguments(const std::vector<Argument>& arguments)
         result.problem = std::move(text);
         return result;
     };
-    std::vector<const Argument*> operands;
-    std::optional<std::string> yText, xText, sizeText, titleText;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const Argument& argument = arguments[i];
-        const std::string& text = argument.text;
-        if (!text.starts_with("--")) {
-            operands.push_back(&argument);
-            continue;
-        }
-        std::optional<std::string>* value = nullptr;
-        std::optional<Argument> configArgument;
-        if (text == "--y")
-            value = &yText;
-        else if (text == "--x")
-            value = &xText;
-        else if (text == "--size")
-            value = &sizeText;
-        else if (text == "--title")
-            value = &titleText;
-        else if (text != "--config")
-            return problem("plot has no option " + Quoted(text));
-        if (i + 1 == arguments.size())
-            return problem(text + " needs a value");
-        const Argument& next = arguments[++i];
-        if (value == nullptr) {
-            if (plot.config)
-                return problem("--config is given twice");
-            plot.config = next;
-            continue;
-        }
-        if (*value)
-            return problem(text + " is given twice");
-        *value = next.text;
-    }
-    if (operands.size() != 2) {
-        return problem(
-            "plot takes SOURCE OUTPUT and the options --y LIST [--x CH] [--config CONFIG] [--size WxH] "
-            "[--title TEXT] (2 operands), "
-            + std::to_string(operands.size()) + " given");
-    }
-    plot.source = *operands[0];
-    plot.output = *operands[1];
+    const auto text = [&arguments](const OptionSyntax& option) -> std::optional<std::string> {
+        if (const Argument* const value = arguments.Value(option))
+            return value->text;
+        return std::nullopt;
+    };
+    plot.source = arguments.operands[0];
+    plot.output = arguments.operands[1];
+    if (const Argument* const config = arguments.Value(kConfigOption))
+        plot.config = *config;
+    const std::optional<std::string> yText = text(kYOption), xText = text(kXOption),
+                                     sizeText = text(kSizeOption), titleText = text(kTitleOption);
 
     if (!yText)
         return problem("plot needs --y LIST, the series to draw");

@@ -1,10 +1,11 @@
-// The arguments of "quillon-cli plot": SOURCE, OUTPUT and the options, read
-// as the other verbs read theirs (CHANNELS for the channels, "-" for
-// standard output), before any file is opened.
+// The arguments of "quillon-cli plot", read by the plot's syntax as every
+// verb's are: SOURCE, OUTPUT and the options' values, understood as the
+// other verbs understand theirs (CHANNELS for the channels, "-" for standard
+// output), before any file is opened.
 #pragma once
 
+#include "Arguments.h"
 #include "ChannelList.h"
-#include "CommandLine.h"
 #include "PlotData.h"
 
 #include <optional>
@@ -42,11 +43,11 @@ struct PlotArgumentsResult {
 inline constexpr int kMinPictureSide = 16;
 inline constexpr int kMaxPictureSide = 8192;
 
-// Reads the arguments after the verb. Options may come anywhere, each at
-// most once; --y is required; formula rows need --config; --x is a single
+// The plot's arguments as ParseArguments read them by kPlotSyntax (without
+// a problem): --y is required; formula rows need --config; --x is a single
 // channel or formula row; --size is WxH within [kMinPictureSide,
 // kMaxPictureSide]; OUTPUT ends in .png or .svg (any letter case) or is "-".
-PlotArgumentsResult ParsePlotArguments(const std::vector<Argument>& arguments);
+PlotArgumentsResult ReadPlotArguments(const ParsedArguments& arguments);
 
 // The series the ranges name, in the order written, each once; a problem
 // (wrong usage) when a number is no channel of a file of `channelCount`

@@ -2,7 +2,7 @@
 // with the arguments after the verb; it reads the series as the window's
 // plot reads them and draws them through the same picture, offscreen, so
 // that no display is needed. Messages and exit statuses are quillon-cli's.
-#include "CommandLine.h"
+#include "Arguments.h"
 #include "Configuration.h"
 #include "Console.h"
 #include "Cp932.h"
@@ -10,11 +10,13 @@
 #include "FileKind.h"
 #include "FileKindWarning.h"
 #include "Messages.h"
+#include "Outcome.h"
 #include "OutputFile.h"
 #include "OutputName.h"
 #include "PlotArguments.h"
 #include "PlotData.h"
 #include "PlotPicture.h"
+#include "PlotSyntax.h"
 #include "StopSignals.h"
 
 #include <QFile>
@@ -28,19 +30,6 @@
 namespace quillon::cli {
 
 namespace {
-
-int UsageError(const std::string& problem)
-{
-    // quillon-cli prints the usage lines after it.
-    WriteText(stderr, "quillon-cli: " + problem + "\n");
-    return kExitUsage;
-}
-
-int Refused(const Message& message)
-{
-    WriteText(stderr, message.text + "\n");
-    return kExitRefused;
-}
 
 // What a failed open, write or commit of the output means to the user, as
 // the exports say it.
@@ -110,11 +99,22 @@ QString YTitle(const std::vector<QString>& titles)
     return units.isEmpty() ? QString() : QStringLiteral("[%1]").arg(units.join(QStringLiteral(", ")));
 }
 
-int Plot(const std::vector<Argument>& arguments)
+int Plot(const std::vector<Argument>& given)
 {
-    const PlotArgumentsResult parsed = ParsePlotArguments(arguments);
+    // Wrong usage says only the problem: quillon-cli prints the usage lines
+    // after it.
+    const ParsedArguments arguments = ParseArguments(kPlotSyntax, given);
+    if (arguments.problem)
+        return UsageProblem(*arguments.problem);
+    if (arguments.help) {
+        // quillon-cli answers "plot --help" itself; run on its own, this
+        // program says how it is run.
+        WriteText(stdout, "Usage: quillon-cli plot " + SingleFormUsage(kPlotSyntax) + "\n");
+        return kExitDone;
+    }
+    const PlotArgumentsResult parsed = ReadPlotArguments(arguments);
     if (parsed.problem)
-        return UsageError(*parsed.problem);
+        return UsageProblem(*parsed.problem);
     const PlotArguments& plot = parsed.arguments;
 
     const DataFileHeaderResult header = ReadDataFileHeader(plot.source.path);
@@ -132,12 +132,12 @@ int Plot(const std::vector<Argument>& arguments)
     const int formulaCount = static_cast<int>(configuration.table.size());
     const SeriesListResult y = ResolveSeries("--y", plot.y, channelCount, formulaCount);
     if (y.problem)
-        return UsageError(*y.problem);
+        return UsageProblem(*y.problem);
     std::vector<PlotSeries> series = y.series;
     if (plot.x) {
         const SeriesListResult x = ResolveSeries("--x", { *plot.x }, channelCount, formulaCount);
         if (x.problem)
-            return UsageError(*x.problem);
+            return UsageProblem(*x.problem);
         series.push_back(x.series.front());
     }
 

@@ -3,25 +3,11 @@
 // would show.
 #pragma once
 
-#include <filesystem>
-#include <string>
+#include "Arguments.h"
+
 #include <vector>
 
 namespace quillon::cli {
-
-enum ExitStatus {
-    kExitDone = 0,
-    kExitRefused = 1, // the system's message on standard error
-    kExitUsage = 2, // the problem and the usage lines on standard error
-};
-
-// One command-line argument: its text in UTF-8 (verbs, CHANNELS, messages)
-// and the file name it gives when it names a file. On POSIX both are the
-// argument's bytes; on Windows the path keeps the wide text unchanged.
-struct Argument {
-    std::string text;
-    std::filesystem::path path;
-};
 
 // Runs the command given by the arguments after the program name and returns
 // the exit status. Listings and "-" outputs go to standard output, messages

@@ -2,6 +2,8 @@
 // with the problem named and the usage lines).
 #include "CliRunner.h"
 
+#include "Messages.h"
+
 #include <gtest/gtest.h>
 
 namespace quillon::test {
@@ -195,6 +197,16 @@ TEST(CliUsage, ManualPageSynopsisIsTheHelpsUsage)
     EXPECT_EQ(ManualSynopsis(ReadFileBytes(QUILLON_MANUAL_PAGE)), help);
 }
 
+// "--" ends the options: after it, "--help" is a file's name.
+TEST(CliUsage, DoubleDashMakesTheRestOperands)
+{
+    TempDir folder;
+    const CliRun run = RunCli({ "channels", "--", "--help" }, InFolder(folder.path()));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, messages::DataFileOpenFailed("--help").text + "\n");
+    EXPECT_EQ(run.out, "");
+}
+
 TEST(CliUsage, VersionPrintsTheProgramVersion)
 {
     const CliRun run = RunCli({ "--version" });
@@ -226,6 +238,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliWrongUsage,
         UsageCase { "UnknownCommand", { "list", "a.csv" }, "unknown command \"list\"" },
         UsageCase { "UnknownOption", { "--verbose" }, "unknown command \"--verbose\"" },
         UsageCase { "CommandInOtherCase", { "CHANNELS", "a.csv" }, "unknown command \"CHANNELS\"" },
+        UsageCase { "UnknownOptionOfACommand", { "channels", "--verbose", "a.csv" },
+            "channels has no option \"--verbose\"" },
+        UsageCase { "SeriesOptionOfACommandWithoutSeries", { "formulas", "--into", "d", "c.txt", "a.csv" },
+            "formulas has no option \"--into\"" },
         UsageCase { "ChannelsWithoutSource", { "channels" }, "channels takes SOURCE (1 argument), 0 given" },
         UsageCase { "ChannelsWithTwo", { "channels", "a.csv", "b.csv" },
             "channels takes SOURCE (1 argument), 2 given" },

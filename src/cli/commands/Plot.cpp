@@ -1,6 +1,16 @@
-#include "Plot.h"
+// quillon-cli plot: drawing needs Qt's GUI module, which the other verbs
+// must do without, so the picture is made by a program of its own,
+// quillon-cli-plot, installed beside quillon-cli in the builds that have the
+// window. quillon-cli starts it (from its own folder, never through PATH)
+// with the arguments after the verb, passes on the stop signals it gets,
+// and ends as the plot program ends: by the same signal, or with its exit
+// status, after its wrong usage with the usage lines. Without the program
+// (a build without the window, the Windows build): a line saying so, exit 2.
+#include "Commands.h"
 
 #include "Console.h"
+#include "Help.h"
+#include "Outcome.h"
 
 #include <string>
 
@@ -35,7 +45,7 @@ int Unavailable()
 #ifdef _WIN32
 
 // The Windows build has no Qt to draw with.
-int RunPlot(const std::vector<Argument>&, void (*)())
+int Plot(const ParsedArguments&)
 {
     return Unavailable();
 }
@@ -107,7 +117,7 @@ std::filesystem::path PlotProgram()
 
 } // namespace
 
-int RunPlot(const std::vector<Argument>& arguments, void (*usageLines)())
+int Plot(const ParsedArguments& arguments)
 {
     const std::filesystem::path program = PlotProgram();
     if (program.empty())
@@ -116,8 +126,8 @@ int RunPlot(const std::vector<Argument>& arguments, void (*usageLines)())
     // Its own name, then the arguments after the verb, byte for byte.
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (std::size_t i = 1; i < arguments.size(); ++i)
-        argv.push_back(const_cast<char*>(arguments[i].text.c_str()));
+    for (const Argument& argument : arguments.given)
+        argv.push_back(const_cast<char*>(argument.text.c_str()));
     argv.push_back(nullptr);
 
     // The handlers are in place before it starts, so that no stop is lost
@@ -163,7 +173,7 @@ int RunPlot(const std::vector<Argument>& arguments, void (*usageLines)())
     }
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : kExitRefused;
     if (code == kExitUsage)
-        usageLines();
+        PrintUsageLines();
     return code;
 }
 

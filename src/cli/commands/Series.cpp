@@ -6,7 +6,9 @@
 #include "DataFile.h"
 #include "FileKind.h"
 #include "FileKindWarning.h"
+#include "Help.h"
 #include "Messages.h"
+#include "Outcome.h"
 #include "SeriesPlan.h"
 #include "SeriesRun.h"
 #include "StopRequest.h"
@@ -28,18 +30,6 @@
 namespace quillon::cli {
 
 namespace {
-
-constexpr std::string_view kSeriesOptions[] = { "--into", "--name", "--jobs", "--list" };
-constexpr std::string_view kProgressOption = "--progress";
-
-bool IsSeriesOption(std::string_view text)
-{
-    for (const std::string_view option : kSeriesOptions) {
-        if (text == option)
-            return true;
-    }
-    return text == kProgressOption;
-}
 
 // More files at once than this only wait for the disk and each other.
 constexpr unsigned kMostJobs = 64;
@@ -119,53 +109,6 @@ private:
     std::chrono::steady_clock::time_point last_ {};
 };
 
-struct SeriesArguments {
-    std::optional<std::string> problem;
-    std::optional<Argument> into;
-    std::optional<Argument> name;
-    std::optional<Argument> jobs;
-    std::optional<Argument> list;
-    bool progress = false;
-    std::vector<Argument> operands; // CHANNELS or CONFIG, then the sources
-};
-
-SeriesArguments ParseSeriesArguments(const std::vector<Argument>& arguments)
-{
-    SeriesArguments parsed;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& text = arguments[i].text;
-        if (!IsSeriesOption(text)) {
-            parsed.operands.push_back(arguments[i]);
-            continue;
-        }
-        if (text == kProgressOption) {
-            if (parsed.progress) {
-                parsed.problem = text + " given twice";
-                return parsed;
-            }
-            parsed.progress = true;
-            continue;
-        }
-        std::optional<Argument>& slot = text == "--into" ? parsed.into
-            : text == "--name"                           ? parsed.name
-            : text == "--jobs"                           ? parsed.jobs
-                                                         : parsed.list;
-        if (slot) {
-            parsed.problem = text + " given twice";
-            return parsed;
-        }
-        if (i + 1 == arguments.size()) {
-            parsed.problem = text + " needs a value";
-            return parsed;
-        }
-        slot = arguments[++i];
-    }
-    if (!parsed.into)
-        parsed.problem
-            = "--name, --jobs, --list and --progress belong to the series form: give --into DIR as well";
-    return parsed;
-}
-
 void Warn(const std::filesystem::path& source, std::string_view text)
 {
     WriteText(
@@ -179,108 +122,66 @@ std::string Count(std::size_t number, std::string_view what)
 
 } // namespace
 
-bool UsesSeriesForm(const std::vector<Argument>& arguments)
+int RunSeries(SeriesKind kind, const ParsedArguments& arguments)
 {
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        if (IsSeriesOption(arguments[i].text))
-            return true;
+    const bool extract = kind == SeriesKind::Extraction;
+    const std::vector<Argument>& operands = arguments.operands;
+    const Argument& into = *arguments.Value(kIntoOption);
+    const Argument* const name = arguments.Value(kNameOption);
+    const Argument* const list = arguments.Value(kListOption);
+    if (operands.empty() || (operands.size() < 2 && !list)) {
+        // "extract --into DIR takes CHANNELS and at least one SOURCE"
+        const std::string names = OperandNames(arguments.verb->seriesOperands);
+        return WrongUsage(std::string(arguments.verb->name) + " --into DIR takes "
+            + names.substr(0, names.find(' ')) + " and at least one SOURCE");
     }
-    return false;
-}
-
-std::string_view SeriesOperands(std::string_view verb)
-{
-    if (verb == "extract")
-        return "--into DIR [--name PATTERN] [--jobs N] [--list FILE] [--progress] CHANNELS SOURCE...";
-    if (verb == "convert")
-        return "--into DIR [--name PATTERN] [--jobs N] [--list FILE] [--progress] CONFIG SOURCE...";
-    return {};
-}
-
-std::string_view SeriesHelp()
-{
-    return R"(
-Series of files (--into):
-  Each SOURCE gets its own output in the folder DIR, which must exist. A
-  SOURCE that is a folder stands for its .csv files, in name order;
-  --list FILE adds the names FILE holds, one per line. PATTERN names the
-  outputs: {stem} is the source's name without its extension, {name} the
-  name with it, {n} its position in the series (from 1); the default is
-  {stem}_ch.csv for extract and {stem}_conv.csv for convert, and the
-  OUTPUT rule of ".csv" applies to the result. Two sources that would get
-  the same output are wrong usage, and nothing is written. Each source is
-  read, checked and written on its own, with the messages of the single
-  form; a source refused (its output would be one of the sources, a
-  channel it lacks, ...) is skipped and the others go on. At the end the
-  sources that were not done are listed on standard error with their
-  reasons, and a count; exit status 1 when there are any. --jobs N
-  exports N files at once (1 to 64; default 1, since each conversion
-  already uses every core); the outputs and the list at the end are those
-  of one file at a time. --progress shows one line on standard error, the
-  files done of all and the megabytes read, when standard error is a
-  terminal (nothing otherwise). A signal (Ctrl-C) stops the series: the outputs done stay,
-  the ones in progress are not written, the rest are not started.
-)";
-}
-
-int RunSeries(const std::vector<Argument>& arguments, int (*usageError)(const std::string& problem))
-{
-    const std::string& verb = arguments[0].text;
-    const bool extract = verb == "extract";
-    const SeriesArguments parsed = ParseSeriesArguments(arguments);
-    if (parsed.problem)
-        return usageError(*parsed.problem);
-    const std::string_view first = extract ? "CHANNELS" : "CONFIG";
-    if (parsed.operands.empty() || (parsed.operands.size() < 2 && !parsed.list))
-        return usageError(verb + " --into DIR takes " + std::string(first) + " and at least one SOURCE");
     unsigned jobs = 1;
-    if (parsed.jobs) {
-        const std::string& text = parsed.jobs->text;
+    if (const Argument* const jobsText = arguments.Value(kJobsOption)) {
+        const std::string& text = jobsText->text;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
         if (error != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > kMostJobs)
-            return usageError("--jobs takes a number of files from 1 to " + std::to_string(kMostJobs)
-                + ", not \"" + text + "\"");
+            return WrongUsage("--jobs takes a number of files from 1 to " + std::to_string(kMostJobs)
+                + ", not " + Quoted(text));
     }
     std::error_code error;
-    if (!std::filesystem::is_directory(parsed.into->path, error))
-        return usageError("--into \"" + parsed.into->text + "\" is no folder");
+    if (!std::filesystem::is_directory(into.path, error))
+        return WrongUsage("--into " + Quoted(into.text) + " is no folder");
 
-    ChannelListResult list;
+    ChannelListResult channels;
     if (extract) {
-        list = ParseChannelList(parsed.operands[0].text);
-        if (list.problem)
-            return usageError(*list.problem);
+        channels = ParseChannelList(operands[0].text);
+        if (channels.problem)
+            return WrongUsage(*channels.problem);
     }
-    const std::filesystem::path& config = parsed.operands[0].path;
+    const std::filesystem::path& config = operands[0].path;
 
     std::vector<std::filesystem::path> named;
-    for (std::size_t i = 1; i < parsed.operands.size(); ++i)
-        named.push_back(parsed.operands[i].path);
+    for (std::size_t i = 1; i < operands.size(); ++i)
+        named.push_back(operands[i].path);
     SeriesSources sources = ExpandSeriesSources(named);
-    if (!sources.unreadable && parsed.list) {
-        SeriesSources listed = ReadSeriesList(parsed.list->path);
+    if (!sources.unreadable && list) {
+        SeriesSources listed = ReadSeriesList(list->path);
         sources.unreadable = listed.unreadable;
         sources.sources.insert(sources.sources.end(), listed.sources.begin(), listed.sources.end());
     }
     if (sources.unreadable)
-        return usageError("cannot read \"" + messages::DisplayPath(*sources.unreadable) + "\"");
+        return WrongUsage("cannot read \"" + messages::DisplayPath(*sources.unreadable) + "\"");
     if (sources.sources.empty())
-        return usageError("the series has no data files");
+        return WrongUsage("the series has no data files");
 
-    const SeriesKind kind = extract ? SeriesKind::Extraction : SeriesKind::Conversion;
     const std::filesystem::path pattern
-        = parsed.name ? parsed.name->path : std::filesystem::path(DefaultSeriesPattern(kind));
-    const SeriesPlan plan = PlanSeries(sources.sources, parsed.into->path, pattern);
+        = name ? name->path : std::filesystem::path(DefaultSeriesPattern(kind));
+    const SeriesPlan plan = PlanSeries(sources.sources, into.path, pattern);
     switch (plan.problem) {
     case SeriesPlanProblem::None:
         break;
     case SeriesPlanProblem::UnknownField:
-        return usageError(
+        return WrongUsage(
             "--name \"" + messages::DisplayPath(pattern) + "\": a field other than {stem}, {name} and {n}");
     case SeriesPlanProblem::NoFileName:
-        return usageError("--name \"" + messages::DisplayPath(pattern) + "\" names no file");
+        return WrongUsage("--name \"" + messages::DisplayPath(pattern) + "\" names no file");
     case SeriesPlanProblem::Collision:
-        return usageError("\"" + messages::DisplayPath(plan.first) + "\" and \""
+        return WrongUsage("\"" + messages::DisplayPath(plan.first) + "\" and \""
             + messages::DisplayPath(plan.second) + "\" would both be written to \""
             + messages::DisplayPath(plan.output) + "\"");
     }
@@ -290,8 +191,8 @@ int RunSeries(const std::vector<Argument>& arguments, int (*usageError)(const st
     work.configuration = config;
     work.jobs = jobs;
     if (extract) {
-        work.channels = [&list](int channelCount) {
-            ChannelMarks marks = MarkChannels(list.ranges, channelCount);
+        work.channels = [&channels](int channelCount) {
+            ChannelMarks marks = MarkChannels(channels.ranges, channelCount);
             std::optional<std::string> refusal;
             if (marks.refusal)
                 refusal = std::move(marks.refusal->text);
@@ -300,7 +201,7 @@ int RunSeries(const std::vector<Argument>& arguments, int (*usageError)(const st
     }
 
     StopSignals stop;
-    ProgressLine progressLine(parsed.progress && IsTerminal(stderr), plan.items.size());
+    ProgressLine progressLine(arguments.Given(kProgressOption) && IsTerminal(stderr), plan.items.size());
     bool configurationWarned = false;
     std::size_t finished = 0;
     SeriesEvents events;

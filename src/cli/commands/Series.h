@@ -4,28 +4,14 @@
 // sources that did not succeed are named at the end.
 #pragma once
 
-#include "CommandLine.h"
-
-#include <string>
-#include <string_view>
-#include <vector>
+#include "Arguments.h"
+#include "SeriesPlan.h"
 
 namespace quillon::cli {
 
-// Whether the verb's arguments use an option of the series form (--into,
-// --name, --jobs, --list).
-bool UsesSeriesForm(const std::vector<Argument>& arguments);
-
-// The operands of the verb's series form for the usage lines; empty for a
-// verb that has none.
-std::string_view SeriesOperands(std::string_view verb);
-
-// The help's section on the series forms.
-std::string_view SeriesHelp();
-
-// Runs the series form of arguments[0] ("extract" or "convert"); a problem
-// with the arguments goes to `usageError`, which prints it and gives the
-// exit status.
-int RunSeries(const std::vector<Argument>& arguments, int (*usageError)(const std::string& problem));
+// Runs the series form of a verb whose arguments were read with the series
+// options: its first operand is CHANNELS or CONFIG, as `kind` wants, the
+// rest are the sources (a folder, or with --list none).
+int RunSeries(SeriesKind kind, const ParsedArguments& arguments);
 
 } // namespace quillon::cli

@@ -1,0 +1,25 @@
+// How a command of the command line ends: its exit status, and the words it
+// leaves on standard error when it does not succeed.
+#pragma once
+
+#include "Messages.h"
+
+#include <string_view>
+
+namespace quillon::cli {
+
+enum ExitStatus {
+    kExitDone = 0,
+    kExitRefused = 1, // the system's message on standard error
+    kExitUsage = 2, // the problem and the usage lines on standard error
+};
+
+// Prints the message's text alone on standard error, as the window's message
+// box shows it (the title names only the kind of error); returns kExitRefused.
+int Refused(const Message& message);
+
+// Prints "quillon-cli: PROBLEM" on standard error; returns kExitUsage.
+// quillon-cli follows it with its usage lines (WrongUsage).
+int UsageProblem(std::string_view problem);
+
+} // namespace quillon::cli
