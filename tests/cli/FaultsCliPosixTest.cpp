@@ -195,6 +195,93 @@ TEST_F(CliFaults, StoppedSeriesKeepsTheOutputsDoneAndStartsNoMore)
     }
 }
 
+#if defined(__linux__) && defined(SYS_fsync) && defined(SYS_renameat)
+
+const fs::path kStrace = "/usr/bin/strace";
+
+// What a command held by strace in a system call did after a signal.
+struct HeldRun {
+    bool held = false; // the signal came while a thread was held in the call
+    int status = 0; // of strace, which ends as the command did
+    std::string err; // the command's standard error
+};
+
+// Runs quillon-cli under strace, which holds a thread of it for a second in
+// the `when`th call of `call` that thread makes (entering it or returning
+// from it, as `delay` says), and sends SIGTERM to the command once a thread
+// has been in that call for a fifth of a second (longer than the calls not
+// held take) and `ready` says so. The commit-point tests hold the command
+// at the moment they test with it.
+HeldRun SignalWhileHeld(
+    const std::vector<std::string>& command, const char* call, const char* delay, long number, int when,
+    const std::function<bool()>& ready = [] { return true; })
+{
+    // Under AddressSanitizer the leak check at exit attaches to the process
+    // with ptrace, which strace holds already: it is left out here (every
+    // other test checks for leaks).
+    const char* const asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
+    std::vector<std::string> arguments = { kStrace.string(), "-f", "-o", "/dev/null", "-E", asanOptions, "-e",
+        std::string("trace=") + call, "-e",
+        std::string("inject=") + call + ":" + delay + "=1000000:when=" + std::to_string(when), QUILLON_CLI };
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    TempDir capture;
+    const std::string errPath = (capture / "stderr").string();
+    HeldRun run;
+    const pid_t tracer = fork();
+    if (tracer < 0) {
+        ADD_FAILURE() << "fork failed";
+        return run;
+    }
+    if (tracer == 0) {
+        const int devNull = open("/dev/null", O_RDWR);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(devNull, 0), dup2(devNull, 1), dup2(err, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    // The command is the tracer's child; one of its threads is held.
+    pid_t traced = 0;
+    const auto inCall = [&] {
+        std::error_code error;
+        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(traced) + "/task", error)) {
+            std::string syscall;
+            try {
+                syscall = ReadFileBytes(task.path() / "syscall");
+            } catch (const std::exception&) {
+                continue;
+            }
+            if (std::atol(syscall.c_str()) == number)
+                return true;
+        }
+        return false;
+    };
+    int looksInCall = 0; // looks, 5 ms apart, that found a thread in the call
+    run.held = WaitFor(tracer, [&] {
+        std::string children;
+        try {
+            children = ReadFileBytes(
+                "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children");
+        } catch (const std::exception&) {
+            return false;
+        }
+        traced = static_cast<pid_t>(std::atol(children.c_str()));
+        looksInCall = traced > 0 && inCall() && ready() ? looksInCall + 1 : 0;
+        return looksInCall >= 40;
+    });
+    if (run.held)
+        kill(traced, SIGTERM);
+    run.status = WaitForEnd(tracer);
+    run.err = ReadFileBytes(errPath);
+    return run;
+}
+
+#endif
+
 // The commit point is the rename of the new file over the old one. A signal
 // that comes before it, while the new file is synced, cancels: the program
 // ends by the signal and the old output stays. One that comes right after
@@ -203,8 +290,7 @@ TEST_F(CliFaults, StoppedSeriesKeepsTheOutputsDoneAndStartsNoMore)
 TEST_F(CliFaults, SignalBeforeTheCommitPointCancelsAndAfterItIsTooLate)
 {
 #if defined(__linux__) && defined(SYS_fsync) && defined(SYS_renameat)
-    const fs::path strace = "/usr/bin/strace";
-    if (!fs::exists(strace))
+    if (!fs::exists(kStrace))
         GTEST_SKIP() << "strace is not installed";
     struct Moment {
         const char* name;
@@ -223,53 +309,11 @@ TEST_F(CliFaults, SignalBeforeTheCommitPointCancelsAndAfterItIsTooLate)
             TempDir outputs;
             const fs::path output = outputs / "out.csv";
             WriteFileBytes(output, kOldOutput);
-            // Under AddressSanitizer the leak check at exit attaches to the
-            // process with ptrace, which strace holds already: it is left
-            // out here (every other test checks for leaks).
-            const char* const asan = std::getenv("ASAN_OPTIONS");
-            const std::string asanOptions
-                = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
-            std::vector<std::string> arguments = { strace.string(), "-f", "-o", "/dev/null", "-E",
-                asanOptions, "-e", std::string("trace=") + moment.call, "-e",
-                std::string("inject=") + moment.call + ":" + moment.delay + "=1000000:when=1", QUILLON_CLI };
-            for (const std::string& argument : Arguments(command, output))
-                arguments.push_back(argument);
-            std::vector<char*> argv;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            const pid_t tracer = fork();
-            ASSERT_GE(tracer, 0);
-            if (tracer == 0) {
-                const int devNull = open("/dev/null", O_RDWR);
-                dup2(devNull, 0), dup2(devNull, 1), dup2(devNull, 2);
-                execv(argv[0], argv.data());
-                _exit(127);
-            }
-            // The command is the tracer's child; it is held in the call.
-            pid_t traced = 0;
-            const bool held = WaitFor(tracer, [&] {
-                std::string children;
-                try {
-                    children = ReadFileBytes(
-                        "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children");
-                } catch (const std::exception&) {
-                    return false;
-                }
-                traced = static_cast<pid_t>(std::atol(children.c_str()));
-                std::string call;
-                try {
-                    call = ReadFileBytes("/proc/" + std::to_string(traced) + "/syscall");
-                } catch (const std::exception&) {
-                    return false;
-                }
-                return traced > 0 && std::atol(call.c_str()) == moment.number;
-            });
-            if (held)
-                kill(traced, SIGTERM);
-            const int status = WaitForEnd(tracer);
-            if (!held)
+            const HeldRun run
+                = SignalWhileHeld(Arguments(command, output), moment.call, moment.delay, moment.number, 1);
+            if (!run.held)
                 GTEST_SKIP() << "cannot hold the command in " << moment.call << " (strace not permitted?)";
+            const int status = run.status;
             if (moment.cancels) {
                 EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
                 EXPECT_TRUE(ReadFileBytes(output) == kOldOutput);
@@ -280,6 +324,60 @@ TEST_F(CliFaults, SignalBeforeTheCommitPointCancelsAndAfterItIsTooLate)
                     FirstLine(written), std::string(command.name) == "extract" ? "1CH,3CH\r" : "1CH,2CH\r");
             }
             EXPECT_EQ(outputs.Entries(), std::vector<std::string> { "out.csv" });
+        }
+    }
+#else
+    GTEST_SKIP() << "needs Linux system call numbers";
+#endif
+}
+
+// A series commits every output whose bytes are all written, whatever signal
+// comes. A signal that arrives once the last source is written, while its
+// output is synced or once it is in place, stops nothing: the series ends as
+// it would without it, status 0, every output in place, and says so with its
+// count. (Once, it ended by the signal with nothing said.) strace holds the
+// thread that commits the outputs in the sync of the last output's file
+// (its third fsync) or of the folder once the output is in place (its
+// fourth), while the signal is sent.
+TEST_F(CliFaults, SeriesSignalledAfterItsLastSourceIsWrittenEndsWell)
+{
+#if defined(__linux__) && defined(SYS_fsync) && defined(SYS_renameat)
+    if (!fs::exists(kStrace))
+        GTEST_SKIP() << "strace is not installed";
+    const fs::path series = folder_ / "series";
+    fs::create_directory(series);
+    for (const char* name : { "a.csv", "b.csv" })
+        WriteFileBytes(series / name, DataFile(100));
+    const struct {
+        const char* name;
+        int fsync; // of the committing thread: two per output, the file's and then the folder's
+        std::size_t inPlace; // outputs in place meanwhile
+    } moments[]
+        = { { "while the last output is synced", 3, 1 }, { "once the last output is in place", 4, 2 } };
+    for (const auto& moment : moments) {
+        for (const Command& command : kCommands) {
+            const bool extract = std::string(command.name) == "extract";
+            const std::string jobs = extract ? "1" : "2";
+            SCOPED_TRACE(std::string(command.name) + " with " + jobs + " jobs, signal " + moment.name);
+            const std::string suffix = extract ? "_ch.csv" : "_conv.csv";
+            const std::vector<std::string> single
+                = command.arguments(folder_.path(), series / "a.csv", folder_ / "a-single.csv");
+            ASSERT_EQ(RunCli(single).exitCode, 0);
+            TempDir outputs;
+            const std::vector<std::string> arguments = { command.name, "--jobs", jobs, "--into",
+                outputs.path().string(), extract ? single[3] : single[1], series.string() };
+            // With two jobs either output may be written, and committed,
+            // first.
+            const HeldRun run = SignalWhileHeld(arguments, "fsync", "delay_enter", SYS_fsync, moment.fsync,
+                [&] { return outputs.Entries().size() == moment.inPlace; });
+            if (!run.held)
+                GTEST_SKIP() << "cannot hold the series in fsync (strace not permitted?)";
+            EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status;
+            EXPECT_EQ(run.err, "quillon-cli: 2 of 2 files done, 0 refused\n");
+            EXPECT_EQ(outputs.Entries(), (std::vector<std::string> { "a" + suffix, "b" + suffix }));
+            for (const char* name : { "a", "b" })
+                EXPECT_TRUE(
+                    ReadFileBytes(outputs / (name + suffix)) == ReadFileBytes(folder_ / "a-single.csv"));
         }
     }
 #else

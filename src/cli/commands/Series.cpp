@@ -255,7 +255,9 @@ int RunSeries(SeriesKind kind, const ParsedArguments& arguments)
             += "quillon-cli: " + messages::DisplayPath(plan.items[i].source) + ": " + result->message + "\n";
     }
     const std::size_t notStarted = plan.items.size() - ended;
-    if (done < plan.items.size()) {
+    // The count is printed whenever not every source was done, and after
+    // any signal: the user who stopped the series learns what is in place.
+    if (done < plan.items.size() || StopSignals::Arrived() != 0) {
         summary += "quillon-cli: " + Count(done, "of ") + std::to_string(plan.items.size()) + " files done, "
             + Count(ended - done, "refused");
         if (notStarted > 0)
@@ -263,11 +265,13 @@ int RunSeries(SeriesKind kind, const ParsedArguments& arguments)
         summary += "\n";
         WriteText(stderr, summary);
     }
-    // A signal that came when every source had ended anyway came too late to
-    // stop anything, as after the commit point of a single output.
+    // A series ends by the signal that broke it off. A signal that came when
+    // every source had ended anyway (while the last outputs were synced and
+    // put in place, which a stop does not cancel) came too late to stop
+    // anything, as one after the commit point of a single output: the
+    // command ends as it would have without it.
     if (notStarted > 0)
         stop.EndByArrivedSignal();
-    stop.EndIfSignalled();
     return done == plan.items.size() ? kExitDone : kExitRefused;
 }
 
