@@ -29,7 +29,9 @@ inline constexpr OptionSyntax kNameOption { "--name", "PATTERN", false,
     "name the outputs: {stem} is the source's name\n"
     "without its extension, {name} the name with it, {n}\n"
     "its position in the series (from 1); the default is\n"
-    "{stem}_ch.csv for extract, {stem}_conv.csv for convert" };
+    "{stem}_ch.csv for extract, {stem}_conv.csv for convert.\n"
+    "Each name must be one file name inside DIR: no\n"
+    "folder, drive or stream, nor \".\" or \"..\"" };
 inline constexpr OptionSyntax kJobsOption { "--jobs", "N", false,
     "export N sources at once (1 to 64, default 1)" };
 inline constexpr OptionSyntax kListOption { "--list", "FILE", false,

@@ -83,8 +83,10 @@ Series of files (--into):
   outputs: {stem} is the source's name without its extension, {name} the
   name with it, {n} its position in the series (from 1); the default is
   {stem}_ch.csv for extract and {stem}_conv.csv for convert, and the
-  OUTPUT rule of ".csv" applies to the result. Two sources that would get
-  the same output are wrong usage, and nothing is written. Each source is
+  OUTPUT rule of ".csv" applies to the result. Each name must be one plain
+  file name inside DIR (no folder, drive or stream, nor "." or ".."), and
+  two sources that would get the same output are wrong usage: nothing is
+  written. Each source is
   read, checked and written on its own, with the messages of the single
   form; a source refused (its output would be one of the sources, a
   channel it lacks, ...) is skipped and the others go on. At the end the

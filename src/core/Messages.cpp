@@ -169,7 +169,7 @@ Message SeriesPatternField()
 
 Message SeriesNoFileName()
 {
-    return { "出力ファイル名がありません", kSeriesTitle };
+    return { "出力ファイル名には、フォルダやドライブを含まない1つのファイル名を指定してください", kSeriesTitle };
 }
 
 Message SeriesCollision(const std::filesystem::path& first, const std::filesystem::path& second,

@@ -107,6 +107,22 @@ bool FillPattern(
     return true;
 }
 
+// Whether the filled pattern is one file name of the output folder: not
+// empty, no folder separator, not "." or "..", and on Windows no colon
+// (which would make a drive of "C:x" and a stream of "x:y").
+bool IsPlainFileName(const NativeString& name)
+{
+#ifdef _WIN32
+    static const NativeString notInAName = L"/\\:";
+#else
+    static const NativeString notInAName = "/";
+#endif
+    static const NativeString dot = fs::path(".").native();
+    static const NativeString dotDot = fs::path("..").native();
+    return !name.empty() && name.find_first_of(notInAName) == NativeString::npos && name != dot
+        && name != dotDot;
+}
+
 } // namespace
 
 std::string_view DefaultSeriesPattern(SeriesKind kind)
@@ -173,8 +189,10 @@ SeriesPlan PlanSeries(const std::vector<fs::path>& sources, const fs::path& fold
             plan.problem = SeriesPlanProblem::UnknownField;
             return plan;
         }
-        if (LacksFileName(name)) {
+        if (!IsPlainFileName(name)) {
             plan.problem = SeriesPlanProblem::NoFileName;
+            plan.first = sources[i];
+            plan.output = name;
             return plan;
         }
         SeriesItem item { sources[i], WithDefaultExtension(folder / name), std::nullopt };

@@ -129,6 +129,13 @@ TEST_F(CliSeries, AnOutputThatIsASourceIsRefusedForThatSourceOnly)
             + "quillon-cli: 0 of 2 files done, 2 refused\n");
 }
 
+// The wrong usage of a --name whose filled pattern is no plain file name.
+std::string NotPlain(const std::string& pattern, const std::string& given)
+{
+    return "--name \"" + pattern + "\" gives \"" + given
+        + "\", which is not one plain file name inside DIR (no folder, drive or stream, nor \".\" or \"..\")";
+}
+
 struct SeriesUsageCase {
     const char* name;
     std::vector<std::string> arguments; // "OUT" and "SERIES" stand for the test's folders
@@ -165,6 +172,7 @@ TEST_P(CliSeriesUsage, IsWrongUsageAndWritesNothing)
     EXPECT_EQ(preferred(FirstLine(run.err)), preferred("quillon-cli: " + problem));
     EXPECT_NE(run.err.find("Run 'quillon-cli --help' for the details.\n"), std::string::npos);
     EXPECT_TRUE(FolderEntries(out()).empty());
+    EXPECT_EQ(FolderEntries(folder_.path()), (std::vector<std::string> { "out", "series" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliSeriesUsage,
@@ -175,6 +183,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliSeriesUsage,
             "\"SERIES/s2.csv\" and \"SERIES/s2.csv\" would both be written to \"OUT/s2_ch.csv\"" },
         SeriesUsageCase { "UnknownField", { "extract", "--into", "OUT", "--name", "{Stem}", "1", "SERIES" },
             "--name \"{Stem}\": a field other than {stem}, {name} and {n}" },
+        SeriesUsageCase { "NameInTheParentFolder",
+            { "extract", "--into", "OUT", "--name", "../{stem}", "1", "SERIES" },
+            NotPlain("../{stem}", "../s1") },
+        SeriesUsageCase { "AbsoluteName",
+            { "convert", "--into", "OUT", "--name", "SERIES/{n}", "c.txt", "SERIES" },
+            NotPlain("SERIES/{n}", "SERIES/1") },
+        SeriesUsageCase { "NameInASubfolder",
+            { "extract", "--into", "OUT", "--name", "sub/{stem}", "1", "SERIES" },
+            NotPlain("sub/{stem}", "sub/s1") },
+        SeriesUsageCase { "FolderItself", { "extract", "--into", "OUT", "--name", "..", "1", "SERIES" },
+            NotPlain("..", "..") },
+        SeriesUsageCase {
+            "EmptyName", { "extract", "--into", "OUT", "--name", "", "1", "SERIES" }, NotPlain("", "") },
+#ifdef _WIN32
+        SeriesUsageCase { "NameWithADrive",
+            { "extract", "--into", "OUT", "--name", "C:{stem}", "1", "SERIES" },
+            NotPlain("C:{stem}", "C:s1") },
+        SeriesUsageCase { "NameOfAStream",
+            { "extract", "--into", "OUT", "--name", "{stem}:x", "1", "SERIES" },
+            NotPlain("{stem}:x", "s1:x") },
+#endif
         SeriesUsageCase { "MixedWithSingleForm",
             { "extract", "--name", "x", "SERIES/s1.csv", "OUT/a.csv", "1" },
             "--name, --jobs, --list and --progress belong to the series form: give --into DIR as well" },

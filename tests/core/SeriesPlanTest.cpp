@@ -70,6 +70,55 @@ TEST(SeriesPlanTest, RefusesPatternsThatNameNoFileOrUnknownFields)
     }
 }
 
+// A filled pattern must be one plain file name inside the output folder: one
+// that reaches out of it (or names the folder itself) is refused before
+// anything, naming the source and the name it gave. (Once, "../{stem}" and
+// "/abs/{stem}" wrote outside the folder.)
+TEST(SeriesPlanTest, RefusesNamesThatAreNotOnePlainFileNameInTheFolder)
+{
+    const struct {
+        const char* pattern;
+        const char* given; // for the first source, a.csv
+    } cases[] = {
+        { "../{stem}", "../a" },
+        { "/abs/{stem}", "/abs/a" },
+        { "sub/{stem}", "sub/a" },
+        { "{stem}/x", "a/x" },
+        { ".", "." },
+        { "..", ".." },
+        { "", "" },
+        { "sub/", "sub/" },
+#ifdef _WIN32
+        { "..\\{stem}", "..\\a" },
+        { "C:\\{stem}", "C:\\a" },
+        { "C:{stem}", "C:a" },
+        { "{stem}.csv:stream", "a.csv:stream" },
+        { "\\\\server\\share\\{stem}", "\\\\server\\share\\a" },
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const SeriesPlan plan = PlanSeries({ "in/a.csv", "in/b.csv" }, "out", c.pattern);
+        EXPECT_EQ(plan.problem, SeriesPlanProblem::NoFileName);
+        EXPECT_EQ(plan.first, fs::path("in/a.csv"));
+        EXPECT_EQ(plan.output, fs::path(c.given));
+        EXPECT_TRUE(plan.items.empty());
+    }
+    // Names with full stops, and on POSIX a backslash, are plain names.
+    for (const char* pattern : {
+             ".{stem}",
+             "{stem}..csv",
+             "...{stem}",
+             "{name}.bak",
+#ifndef _WIN32
+             "a\\{stem}",
+#endif
+         }) {
+        SCOPED_TRACE(pattern);
+        EXPECT_EQ(PlanSeries({ "in/a.csv", "in/b.csv" }, "out", pattern).problem, SeriesPlanProblem::None);
+    }
+}
+
 TEST(SeriesPlanTest, TwoSourcesWithTheSameOutputCollideBeforeAnything)
 {
     const struct {

@@ -179,7 +179,10 @@ int RunSeries(SeriesKind kind, const ParsedArguments& arguments)
         return WrongUsage(
             "--name \"" + messages::DisplayPath(pattern) + "\": a field other than {stem}, {name} and {n}");
     case SeriesPlanProblem::NoFileName:
-        return WrongUsage("--name \"" + messages::DisplayPath(pattern) + "\" names no file");
+        return WrongUsage("--name " + Quoted(messages::DisplayPath(pattern)) + " gives "
+            + Quoted(messages::DisplayPath(plan.output))
+            + ", which is not one plain file name inside DIR (no folder, drive or stream, nor \".\" or "
+              "\"..\")");
     case SeriesPlanProblem::Collision:
         return WrongUsage("\"" + messages::DisplayPath(plan.first) + "\" and \""
             + messages::DisplayPath(plan.second) + "\" would both be written to \""

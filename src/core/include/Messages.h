@@ -66,7 +66,7 @@ Message RecentFileMissing(const std::filesystem::path& path);
 Message SeriesNoFiles(); // no data file chosen
 Message SeriesNoFolder(const std::filesystem::path& folder); // the output folder is missing
 Message SeriesPatternField(); // a { that starts none of {stem}, {name}, {n}
-Message SeriesNoFileName(); // a name pattern that names no file
+Message SeriesNoFileName(); // a name pattern that is not one plain file name in the output folder
 // Two sources that would be written to the same output.
 Message SeriesCollision(const std::filesystem::path& first, const std::filesystem::path& second,
     const std::filesystem::path& output);

@@ -48,7 +48,10 @@ struct SeriesItem {
 enum class SeriesPlanProblem {
     None,
     UnknownField, // a { that starts none of {stem}, {name}, {n}
-    NoFileName, // an output that names no file (an empty pattern)
+    // A filled pattern that is not one plain file name inside the folder:
+    // empty, with a folder part ("sub/x", "../x", "/x"), "." or "..", and on
+    // Windows a drive or a stream ("C:x", "x:stream").
+    NoFileName,
     Collision, // two sources given the same output
 };
 
@@ -56,6 +59,8 @@ struct SeriesPlan {
     std::vector<SeriesItem> items;
     SeriesPlanProblem problem = SeriesPlanProblem::None;
     // For a collision, the two sources (in series order) and their output.
+    // For a name that is no plain file name, the source (first) and the
+    // name the pattern gave for it (output).
     std::filesystem::path first;
     std::filesystem::path second;
     std::filesystem::path output;
@@ -63,10 +68,11 @@ struct SeriesPlan {
 
 // Each source's output: `folder` / `pattern` with {stem} (the source's name
 // without its extension), {name} (with it) and {n} (its 1-based position)
-// filled in, then the default ".csv" rule. Outputs that are the same file
-// by the rule that keeps an export from writing over its source (letter
-// case, another spelling, a link) collide; an output that names any of the
-// sources is refused for its own source only.
+// filled in, then the default ".csv" rule. Every filled pattern must be one
+// plain file name, so that no output lands outside `folder`. Outputs that
+// are the same file by the rule that keeps an export from writing over its
+// source (letter case, another spelling, a link) collide; an output that
+// names any of the sources is refused for its own source only.
 SeriesPlan PlanSeries(const std::vector<std::filesystem::path>& sources, const std::filesystem::path& folder,
     const std::filesystem::path& pattern);
 
