@@ -3,6 +3,7 @@
 #include "Console.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace quillon::cli {
@@ -11,6 +12,22 @@ int Refused(const Message& message)
 {
     WriteText(stderr, message.text + "\n");
     return kExitRefused;
+}
+
+bool EnoughMemoryToStart()
+{
+    // Given back at once; the heap keeps it for the program's first needs.
+    // (malloc: the runtime's operator new without exceptions throws one
+    // inside.)
+    constexpr std::size_t kStartingBytes = 64 * 1024;
+    if (void* const memory = std::malloc(kStartingBytes)) {
+        std::free(memory);
+        return true;
+    }
+    const std::string_view text = messages::OutOfMemoryText();
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+    return false;
 }
 
 int UsageProblem(std::string_view problem)

@@ -18,6 +18,13 @@ enum ExitStatus {
 // box shows it (the title names only the kind of error); returns kExitRefused.
 int Refused(const Message& message);
 
+// Whether the program has a little memory to start with. Started with its
+// address space all but used up (ulimit -v), a program may not even have
+// the C++ runtime's reserve for exceptions, and its first shortage would end
+// it with an abort. Without that memory, the memory message is printed
+// (which takes none) and false returned: the program ends with kExitRefused.
+bool EnoughMemoryToStart();
+
 // Prints "quillon-cli: PROBLEM" on standard error; returns kExitUsage.
 // quillon-cli follows it with its usage lines (WrongUsage).
 int UsageProblem(std::string_view problem);

@@ -226,6 +226,8 @@ int main(int argc, char** argv)
     // A file-size limit smaller than the picture is a failed write, as in
     // quillon-cli.
     quillon::cli::IgnoreFileSizeSignal();
+    if (!quillon::cli::EnoughMemoryToStart())
+        return quillon::cli::kExitRefused;
     std::vector<quillon::cli::Argument> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back({ argv[i], std::filesystem::path(argv[i]) });

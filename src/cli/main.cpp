@@ -1,6 +1,7 @@
 // The entry point: the arguments as file names and UTF-8 texts, then the
 // command. Everything else is in CommandLine.cpp.
 #include "CommandLine.h"
+#include "Outcome.h"
 #include "StopSignals.h"
 
 #include <string>
@@ -22,6 +23,8 @@
 int wmain(int argc, wchar_t** argv)
 {
     _setmode(_fileno(stdout), _O_BINARY);
+    if (!quillon::cli::EnoughMemoryToStart())
+        return quillon::cli::kExitRefused;
     std::vector<quillon::cli::Argument> arguments;
     for (int i = 1; i < argc; ++i) {
         std::filesystem::path path(argv[i]);
@@ -37,6 +40,8 @@ int main(int argc, char** argv)
     // A file-size limit smaller than an output is a failed write, reported
     // like a full disk, not a silent end of the program.
     quillon::cli::IgnoreFileSizeSignal();
+    if (!quillon::cli::EnoughMemoryToStart())
+        return quillon::cli::kExitRefused;
     std::vector<quillon::cli::Argument> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back({ argv[i], std::filesystem::path(argv[i]) });

@@ -118,9 +118,14 @@ Message SourceChanged(const std::filesystem::path& path)
     return WithPath("元ファイルが読み込み中に変更されました　　　", path, kFileInputTitle);
 }
 
+std::string_view OutOfMemoryText()
+{
+    return "メモリが不足しています　　　";
+}
+
 Message OutOfMemory()
 {
-    return { "メモリが不足しています　　　", "メモリ不足エラー" };
+    return { std::string(OutOfMemoryText()), "メモリ不足エラー" };
 }
 
 Message NoFormulas()
@@ -169,7 +174,8 @@ Message SeriesPatternField()
 
 Message SeriesNoFileName()
 {
-    return { "出力ファイル名には、フォルダやドライブを含まない1つのファイル名を指定してください", kSeriesTitle };
+    return { "出力ファイル名には、フォルダやドライブを含まない1つのファイル名を指定してください",
+        kSeriesTitle };
 }
 
 Message SeriesCollision(const std::filesystem::path& first, const std::filesystem::path& second,

@@ -47,6 +47,8 @@ Message OutputInUse(const std::filesystem::path& path);
 Message NoFormulas(); // a conversion with a table of zero formulas
 Message SourceChanged(const std::filesystem::path& path); // cut, grown or replaced during an export
 Message OutOfMemory(); // a shortage of memory anywhere in a command
+// Its text, for a program that has no memory to make a Message with.
+std::string_view OutOfMemoryText();
 
 // About window.
 Message WebLinkFailed();
