@@ -2,12 +2,12 @@
 
 #include "StopRequest.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -206,8 +206,11 @@ void StopSignals::EndByArrivedSignal()
 
 namespace {
 
-#ifndef _WIN32
 std::mutex threadsLock;
+#ifdef _WIN32
+// Each thread's id, and a handle that may cancel the calls it waits in.
+std::vector<std::pair<DWORD, HANDLE>> threads;
+#else
 std::vector<pthread_t> threads;
 #endif
 
@@ -215,31 +218,51 @@ std::vector<pthread_t> threads;
 
 void StopSignals::EnterThread()
 {
-#ifndef _WIN32
     std::lock_guard lock(threadsLock);
+#ifdef _WIN32
+    // Without the handle the thread cannot be woken, but it still sees the
+    // stop once its call returns.
+    if (const HANDLE handle = OpenThread(THREAD_TERMINATE, FALSE, GetCurrentThreadId()))
+        threads.emplace_back(GetCurrentThreadId(), handle);
+#else
     threads.push_back(pthread_self());
 #endif
 }
 
 void StopSignals::LeaveThread()
 {
-#ifndef _WIN32
     std::lock_guard lock(threadsLock);
-    threads.erase(std::remove_if(threads.begin(), threads.end(),
-                      [](pthread_t thread) { return pthread_equal(thread, pthread_self()); }),
-        threads.end());
+#ifdef _WIN32
+    const DWORD self = GetCurrentThreadId();
+    for (auto& [id, handle] : threads) {
+        if (id == self)
+            CloseHandle(handle);
+    }
+    std::erase_if(threads, [self](const std::pair<DWORD, HANDLE>& thread) { return thread.first == self; });
+#else
+    std::erase_if(threads, [](pthread_t thread) { return pthread_equal(thread, pthread_self()); });
 #endif
 }
 
 void StopSignals::PassOnToThreads()
 {
-#ifndef _WIN32
     const int signal = arrived.load();
     if (signal == 0)
         return;
     // A thread leaves the list before it ends, under the same lock: none
     // that has ended is sent anything.
     std::lock_guard lock(threadsLock);
+#ifdef _WIN32
+    // A console event reaches no thread's waiting call, as a signal does on
+    // POSIX systems: the synchronous call each exporting thread waits in (an
+    // open that waits for a network share, a write to a pipe whose reader
+    // stopped reading) is cancelled, and fails; a thread that waits in
+    // nothing is left as it is. Called again and again while the threads
+    // run, it also reaches a thread that was about to start its call.
+    (void)signal;
+    for (const auto& [id, handle] : threads)
+        CancelSynchronousIo(handle);
+#else
     for (const pthread_t thread : threads)
         pthread_kill(thread, signal);
 #endif

@@ -42,10 +42,12 @@ public:
     // a commit point.
     void EndByArrivedSignal();
 
-    // Threads that export besides the one that made this: a stop signal is
-    // passed on to each (PassOnToThreads), so that the call it waits in
-    // (opening a pipe without a reader) is broken off too. Each thread
-    // enters on its start and leaves before it ends.
+    // Threads that export besides the one that made this: a stop is passed
+    // on to each (PassOnToThreads, to be called every little while as long
+    // as they run), so that the call it waits in (opening a pipe without a
+    // reader; on Windows any synchronous call, a console event being no
+    // signal) is broken off too. Each thread enters on its start and leaves
+    // before it ends.
     void EnterThread();
     void LeaveThread();
     void PassOnToThreads();

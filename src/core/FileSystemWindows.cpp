@@ -129,6 +129,19 @@ OpenProblem OutputHandle::Open(const std::filesystem::path& path)
 {
     Discard();
     stopped_ = inUse_ = false;
+    const OpenProblem problem = OpenFile(path);
+    // An open that waits (for a network share that does not answer) is
+    // cancelled by a stop (StopSignals cancels the calls the exporting
+    // threads wait in): it failed because of the stop.
+    if (problem == OpenProblem::Unreachable && stop::Requested()) {
+        stopped_ = true;
+        return OpenProblem::Stopped;
+    }
+    return problem;
+}
+
+OpenProblem OutputHandle::OpenFile(const std::filesystem::path& path)
+{
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (std::filesystem::is_directory(status))

@@ -6,6 +6,8 @@
 
 #include "CliFaults.h"
 #include "SelectedExport.h"
+#include "SeriesPlan.h"
+#include "SeriesRun.h"
 #include "StopRequest.h"
 
 #include "WindowsHeaders.h"
@@ -66,6 +68,87 @@ TEST(ConsoleEventTest, AClosingConsoleStopsTheCommandAndWaitsForItToEnd)
     }
     closing.join();
     EXPECT_TRUE(returned);
+}
+
+// With several sources at once, a worker of the series may wait in a
+// synchronous call that only returns when something happens (an open of an
+// output on a network share that does not answer, a write to a pipe whose
+// reader stopped reading). Ctrl-C must wake it, as a signal wakes it on
+// POSIX systems: the series is wired to the stop as quillon-cli wires it,
+// and one worker waits in a read of a pipe nobody writes to. (Once, the
+// series waited for that call for ever.)
+TEST_F(CliFaults, CtrlCWakesASeriesWorkerWaitingInACall)
+{
+    fs::create_directory(folder_ / "in");
+    fs::create_directory(folder_ / "out");
+    std::vector<fs::path> sources;
+    for (const char* name : { "a.csv", "b.csv", "c.csv", "d.csv" }) {
+        sources.push_back(folder_ / "in" / name);
+        WriteFileBytes(sources.back(), DataFile(4000));
+    }
+    const SeriesPlan plan = PlanSeries(sources, folder_ / "out", "{stem}_ch.csv");
+    ASSERT_EQ(plan.problem, SeriesPlanProblem::None);
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+    std::atomic<bool> waitedOnce = false;
+    std::atomic<DWORD> readError = 0;
+    // The first source a worker takes waits, as the user presses Ctrl-C
+    // (its console event comes on a thread of its own).
+    const std::thread::id series = std::this_thread::get_id();
+    SeriesWork work;
+    work.kind = SeriesKind::Extraction;
+    work.channels = [&](int channelCount) {
+        if (std::this_thread::get_id() != series && !waitedOnce.exchange(true)) {
+            std::thread([] { cli::ConsoleEvent(CTRL_C_EVENT); }).detach();
+            char byte = 0;
+            DWORD got = 0;
+            if (!ReadFile(readEnd, &byte, 1, &got, nullptr))
+                readError = GetLastError();
+        }
+        return ChannelsByNumber({ 1, 3 }, channelCount);
+    };
+    work.jobs = 2;
+    cli::StopSignals stop;
+    SeriesEvents events;
+    events.progress = [](std::uint64_t, std::uint64_t) { return !stop::Requested(); };
+    events.worker = [&stop](bool starting) {
+        if (starting)
+            stop.EnterThread();
+        else
+            stop.LeaveThread();
+    };
+    events.waiting = [&stop] { stop.PassOnToThreads(); };
+
+    // Should the worker never be woken, the read is ended after ten seconds
+    // and the test fails instead of waiting for ever.
+    std::atomic<bool> ended = false;
+    std::thread watchdog([&] {
+        for (int i = 0; i < 200 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!ended) {
+            DWORD written = 0;
+            WriteFile(writeEnd, "x", 1, &written, nullptr);
+        }
+    });
+    const SeriesRunResult run = RunSeriesPlan(plan, work, events);
+    ended = true;
+    watchdog.join();
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
+
+    EXPECT_TRUE(waitedOnce);
+    // Broken off, not ended by the watchdog's byte.
+    EXPECT_EQ(readError, static_cast<DWORD>(ERROR_OPERATION_ABORTED)) << "the waiting worker was not woken";
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(cli::StopSignals::Arrived(), SIGINT);
+    // No source was left half-written: each is done or has no output.
+    for (std::size_t i = 0; i < plan.items.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool done = run.results[i] && run.results[i]->outcome == SeriesOutcome::Done;
+        EXPECT_EQ(fs::exists(plan.items[i].output), done);
+    }
+    stop::Reset();
 }
 
 // A stop that comes once the output is in place is too late: it is ignored.

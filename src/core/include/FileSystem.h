@@ -112,6 +112,10 @@ public:
     bool Unnamed() const { return unnamed_; }
 
 private:
+#ifdef _WIN32
+    // The open itself; Open tells a failure that a stop caused from the others.
+    OpenProblem OpenFile(const std::filesystem::path& path);
+#endif
     // Gives the synced new file the output's name; false, with the new
     // file discarded, when that failed.
     bool PutInPlace();
