@@ -268,6 +268,17 @@ void StopSignals::PassOnToThreads()
 #endif
 }
 
+void StopSignals::ReachSeriesThreads(SeriesEvents& events)
+{
+    events.worker = [this](bool starting) {
+        if (starting)
+            EnterThread();
+        else
+            LeaveThread();
+    };
+    events.waiting = [this] { PassOnToThreads(); };
+}
+
 void IgnoreFileSizeSignal()
 {
 #ifdef SIGXFSZ

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Progress.h"
+#include "SeriesRun.h"
 
 namespace quillon::cli {
 
@@ -51,6 +52,9 @@ public:
     void EnterThread();
     void LeaveThread();
     void PassOnToThreads();
+    // A series' exporting threads enter and leave as they start and end, and
+    // the series passes the stop on to them while it waits for them.
+    void ReachSeriesThreads(SeriesEvents& events);
 };
 
 #ifdef _WIN32

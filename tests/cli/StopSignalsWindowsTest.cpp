@@ -112,13 +112,7 @@ TEST_F(CliFaults, CtrlCWakesASeriesWorkerWaitingInACall)
     cli::StopSignals stop;
     SeriesEvents events;
     events.progress = [](std::uint64_t, std::uint64_t) { return !stop::Requested(); };
-    events.worker = [&stop](bool starting) {
-        if (starting)
-            stop.EnterThread();
-        else
-            stop.LeaveThread();
-    };
-    events.waiting = [&stop] { stop.PassOnToThreads(); };
+    stop.ReachSeriesThreads(events);
 
     // Should the worker never be woken, the read is ended after ten seconds
     // and the test fails instead of waiting for ever.

@@ -232,13 +232,7 @@ int RunSeries(SeriesKind kind, const ParsedArguments& arguments)
     };
     // Exporting threads wait in calls only a signal breaks off: each gets
     // the stop as well.
-    events.worker = [&stop](bool starting) {
-        if (starting)
-            stop.EnterThread();
-        else
-            stop.LeaveThread();
-    };
-    events.waiting = [&stop] { stop.PassOnToThreads(); };
+    stop.ReachSeriesThreads(events);
     const SeriesRunResult run = RunSeriesPlan(plan, work, events);
     progressLine.Clear();
 
