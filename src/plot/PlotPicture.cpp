@@ -616,6 +616,57 @@ void DrawCurves(QPainter& painter, const PlotPicture& picture, const Mapping& ma
         painter.drawImage(area.topLeft(), *above);
 }
 
+// Draws the overlays over the curves, with the painter: they are few points
+// (an envelope, the peaks) or one cycle's rows, reduced like a curve.
+void DrawOverlays(QPainter& painter, const PlotPicture& picture, const Mapping& map,
+    const PlotViewport& viewport, double penWidth)
+{
+    const QRectF guard
+        = QRectF(map.Area()).adjusted(-4 * penWidth, -4 * penWidth, 4 * penWidth, 4 * penWidth);
+    for (const PlotOverlay& overlay : picture.overlays) {
+        QPen pen(QColor::fromRgb(overlay.colour), 2 * penWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        std::vector<QPointF> shown;
+        for (const QPointF& p : overlay.points)
+            shown.emplace_back(map.X(p.x()), map.Y(p.y()));
+        switch (overlay.kind) {
+        case PlotOverlay::Kind::Dashed:
+            pen.setStyle(Qt::DashLine);
+            [[fallthrough]];
+        case PlotOverlay::Kind::Line:
+            painter.setPen(pen);
+            for (std::size_t i = 1; i < shown.size(); ++i) {
+                QPointF a = shown[i - 1], b = shown[i];
+                if (ClipSegment(a, b, guard))
+                    painter.drawLine(a, b);
+            }
+            break;
+        case PlotOverlay::Kind::Markers: {
+            pen.setWidthF(1.5 * penWidth);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            const double radius = 3.5 * penWidth;
+            for (const QPointF& p : shown)
+                if (guard.contains(p))
+                    painter.drawEllipse(p, radius, radius);
+            break;
+        }
+        case PlotOverlay::Kind::Rows: {
+            if (overlay.curve >= picture.curves.size())
+                break;
+            const std::span<const float> y = picture.curves[overlay.curve].y;
+            const std::vector<std::uint32_t> kept = picture.mode == PlotMode::XY
+                ? ReduceXY(picture.x, y, viewport, overlay.firstRow, overlay.endRow)
+                : ReduceTimeSeries(picture.x, y, viewport, overlay.firstRow, overlay.endRow);
+            painter.setPen(pen);
+            DrawCurve(painter, map, picture.x, y, kept, guard);
+            break;
+        }
+        }
+    }
+}
+
 // Half a pixel in, so that a one-pixel line covers one row of pixels.
 double Crisp(double v)
 {
@@ -626,11 +677,16 @@ double Crisp(double v)
 // plot area's upper right, as wide as the longest name needs. Only a name
 // wider than a third of the plot area is shortened.
 struct Legend {
+    struct Entry {
+        QString line;
+        QRgb colour = 0;
+        PlotOverlay::Kind sample = PlotOverlay::Kind::Line; // how its sample is drawn
+    };
     QRect box;
     int sample = 0; // the colour line's length
     int lineHeight = 0;
     int textWidth = 0;
-    std::vector<QString> lines;
+    std::vector<Entry> entries; // the curves, then the overlays that have a line
 };
 
 Legend LayOutLegend(const Layout& layout, const PlotPicture& picture)
@@ -642,41 +698,59 @@ Legend LayOutLegend(const Layout& layout, const PlotPicture& picture)
     legend.sample = layout.fontPixels * 2;
     legend.lineHeight = metrics.height();
     const int widest = std::max(layout.area.width() / 3, layout.fontPixels);
-    for (const PlotCurve& curve : picture.curves) {
-        const QString line = metrics.horizontalAdvance(curve.name) <= widest
-            ? curve.name
-            : metrics.elidedText(curve.name, Qt::ElideRight, widest);
+    const auto add = [&](const QString& name, QRgb colour, PlotOverlay::Kind sample) {
+        const QString line = metrics.horizontalAdvance(name) <= widest
+            ? name
+            : metrics.elidedText(name, Qt::ElideRight, widest);
         legend.textWidth = std::max(legend.textWidth, metrics.horizontalAdvance(line));
-        legend.lines.push_back(line);
-    }
+        legend.entries.push_back({ line, colour, sample });
+    };
+    for (std::size_t i = 0; i < picture.curves.size(); ++i)
+        add(picture.curves[i].name, CurveColour(i).rgb(), PlotOverlay::Kind::Line);
+    for (const PlotOverlay& overlay : picture.overlays)
+        if (!overlay.legend.isEmpty())
+            add(overlay.legend, overlay.colour, overlay.kind);
     const int width = legend.textWidth + legend.sample + 3 * layout.pad;
     legend.box = QRect(layout.area.right() - layout.pad - width, layout.area.top() + layout.pad, width,
-        static_cast<int>(picture.curves.size()) * legend.lineHeight + layout.pad);
+        static_cast<int>(legend.entries.size()) * legend.lineHeight + layout.pad);
     return legend;
 }
 
 void DrawLegend(QPainter& painter, const Layout& layout, const PlotPicture& picture, double penWidth)
 {
     const Legend legend = LayOutLegend(layout, picture);
-    if (legend.lines.empty())
+    if (legend.entries.empty())
         return;
     const QRect& box = legend.box;
     painter.setPen(QPen(QColor::fromRgb(0xa0a0a0), 1));
     painter.setBrush(QColor(255, 255, 255, 230));
     painter.drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.setBrush(Qt::NoBrush);
-    for (std::size_t i = 0; i < legend.lines.size(); ++i) {
+    for (std::size_t i = 0; i < legend.entries.size(); ++i) {
+        const Legend::Entry& entry = legend.entries[i];
         const int rowTop = box.top() + layout.pad / 2 + static_cast<int>(i) * legend.lineHeight;
         const double mid = Crisp(rowTop + legend.lineHeight / 2.0);
-        painter.setPen(QPen(CurveColour(i), penWidth * 2));
-        painter.drawLine(
-            QPointF(box.left() + layout.pad, mid), QPointF(box.left() + layout.pad + legend.sample, mid));
+        const QPointF from(box.left() + layout.pad, mid);
+        const QPointF to(box.left() + layout.pad + legend.sample, mid);
+        QPen pen(QColor::fromRgb(entry.colour), penWidth * 2);
+        if (entry.sample == PlotOverlay::Kind::Dashed)
+            pen.setStyle(Qt::DashLine);
+        painter.setPen(pen);
+        if (entry.sample == PlotOverlay::Kind::Markers) {
+            pen.setWidthF(1.5 * penWidth);
+            painter.setPen(pen);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.drawEllipse((from + to) / 2, 3.5 * penWidth, 3.5 * penWidth);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        } else {
+            painter.drawLine(from, to);
+        }
         painter.setPen(QColor::fromRgb(kFrameColour));
         // One pixel of slack: the text is drawn with the widths it was
         // measured with, but a glyph's ink may reach past its advance.
         const QRect textRect(
             box.left() + 2 * layout.pad + legend.sample, rowTop, legend.textWidth + 1, legend.lineHeight);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, legend.lines[i]);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, entry.line);
     }
 }
 
@@ -749,6 +823,7 @@ void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture, int
     painter.setClipRect(area);
     painter.setRenderHint(QPainter::Antialiasing, true);
     DrawCurves(painter, picture, map, viewport, rows, penWidth, threads);
+    DrawOverlays(painter, picture, map, viewport, penWidth);
     painter.restore();
 
     // The frame, the ticks and their labels.
@@ -801,7 +876,10 @@ void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture, int
 
 std::vector<QString> LegendLines(const PlotPicture& picture, QSize size)
 {
-    return LayOutLegend(FrameOf(picture, size).layout, picture).lines;
+    std::vector<QString> lines;
+    for (const Legend::Entry& entry : LayOutLegend(FrameOf(picture, size).layout, picture).entries)
+        lines.push_back(entry.line);
+    return lines;
 }
 
 QImage RenderImage(const PlotPicture& picture, QSize size)

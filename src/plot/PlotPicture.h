@@ -7,7 +7,9 @@
 
 #include "PlotData.h"
 
+#include <QColor>
 #include <QImage>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -34,6 +36,24 @@ struct PlotCurve {
     std::span<const float> y;
 };
 
+// Something drawn over the curves in data coordinates: the loop analysis's
+// envelope and EEEP lines, its peaks, a cycle picked out.
+struct PlotOverlay {
+    enum class Kind {
+        Line, // the points joined
+        Dashed, // the points joined by a dashed line
+        Markers, // a small ring at each point
+        Rows, // curve `curve` drawn again over rows [firstRow, endRow), thicker
+    };
+    Kind kind = Kind::Line;
+    QRgb colour = 0;
+    std::vector<QPointF> points;
+    std::size_t curve = 0;
+    std::size_t firstRow = 0;
+    std::size_t endRow = 0;
+    QString legend; // its line in the legend; empty for none
+};
+
 // A data rectangle.
 struct DataRect {
     double xMin = 0;
@@ -54,6 +74,7 @@ struct PlotPicture {
     std::size_t endRow = std::numeric_limits<std::size_t>::max();
     bool equalAspect = false; // X-Y: a unit is as long on both axes
     std::optional<DataRect> view; // the part shown; none: everything
+    std::vector<PlotOverlay> overlays; // drawn over the curves, in order
 };
 
 // Everything the picture's rows hold, with a small margin, in the shape the

@@ -371,6 +371,51 @@ TEST(PlotPictureTest, TwoCurvesAreDrawnInTheirOwnColours)
     EXPECT_FALSE(anyNear(high, FirstCurve));
 }
 
+// Overlays are drawn over the curves where their data coordinates say, in
+// their colours, and those with a legend line get one: the loop analysis's
+// envelope, its peaks, a cycle picked out.
+TEST(PlotPictureTest, OverlaysAreDrawnOverTheCurvesWhereTheDataSays)
+{
+    Plot plot;
+    plot.x = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    plot.ys = { { 0, 1, 0, 1, 0, 1, 0, 1, 0, 1 } };
+    plot.Link();
+    plot.picture.mode = PlotMode::XY;
+    plot.picture.view = DataRect { -1, 10, -5, 5 };
+    constexpr QRgb kGreen = 0x00c000, kPurple = 0x9000c0, kOrange = 0xff8000;
+    plot.picture.overlays = {
+        { PlotOverlay::Kind::Line, kGreen, { { 0, -3 }, { 9, -3 } }, 0, 0, 0, QStringLiteral("包絡線") },
+        { PlotOverlay::Kind::Markers, kPurple, { { 4.5, 3 } }, 0, 0, 0, QString() },
+        { PlotOverlay::Kind::Rows, kOrange, {}, 0, 4, 7, QStringLiteral("サイクル 2") },
+    };
+    const QSize size(600, 400);
+    const QImage image = RenderImage(plot.picture, size).convertToFormat(QImage::Format_RGB32);
+    const Map map(plot.picture, size);
+    const auto colourNear = [&](Point p, QRgb colour) {
+        const QPointF at = map(p);
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if ((image.pixel(static_cast<int>(at.x()) + dx, static_cast<int>(at.y()) + dy) & 0xffffff)
+                    == colour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(colourNear({ 2, -3 }, kGreen));
+    EXPECT_TRUE(colourNear({ 7, -3 }, kGreen));
+    EXPECT_FALSE(colourNear({ 2, -1.5 }, kGreen));
+    EXPECT_TRUE(colourNear({ 4.5 + 0.09, 3 }, kPurple) || colourNear({ 4.5 - 0.09, 3 }, kPurple));
+    // Rows 5 to 7 of the curve (indices 4 to 6) are drawn again in orange;
+    // the rest of the curve is not.
+    EXPECT_TRUE(colourNear({ 5, 1 }, kOrange));
+    EXPECT_TRUE(colourNear({ 4.5, 0.5 }, kOrange));
+    EXPECT_FALSE(colourNear({ 1.5, 0.5 }, kOrange));
+    EXPECT_FALSE(colourNear({ 8, 0 }, kOrange));
+    const std::vector<QString> legend = LegendLines(plot.picture, size);
+    EXPECT_EQ(legend,
+        (std::vector<QString> {
+            QStringLiteral("曲線1"), QStringLiteral("包絡線"), QStringLiteral("サイクル 2") }));
+}
+
 // The legend is as wide as its names: a short name is never cut (it was,
 // by a pixel of hinting, at the default 1200 x 800), and only a name wider
 // than a third of the plot area is shortened.
