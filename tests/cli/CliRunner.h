@@ -133,9 +133,10 @@ inline CliRun RunCli(const std::vector<std::string>& arguments, const CliOptions
     const std::wstring folder = options.workingFolder.native();
     const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
         CREATE_NO_WINDOW, nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+    const DWORD startError = started ? 0 : GetLastError();
     closeAll();
     if (!started)
-        throw std::runtime_error("CreateProcessW failed");
+        throw std::runtime_error("CreateProcessW failed: error " + std::to_string(startError));
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
