@@ -13,10 +13,14 @@ else()
   set(QUILLON_BINDIR ${CMAKE_INSTALL_BINDIR})
 endif()
 # quillon-cli-plot draws the pictures of "quillon-cli plot", which looks for it
-# beside itself.
+# beside itself. The target quillon-programs builds what the packages hold
+# and nothing else (no tests): scripts/package builds it before CPack, which
+# installs every program named here.
+add_custom_target(quillon-programs)
 foreach(program IN ITEMS quillon-cli quillon-cli-plot quillon)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${QUILLON_BINDIR})
+    add_dependencies(quillon-programs ${program})
   endif()
 endforeach()
 
