@@ -2,6 +2,7 @@
 
 #include "Cp932.h"
 #include "FileKind.h"
+#include "TextSlot.h"
 
 #include <algorithm>
 #include <string_view>
@@ -59,6 +60,29 @@ std::string Trimmed(std::string_view text)
     }
 }
 
+// The same trimming on code page 932 bytes, a character at a time, so that
+// the second byte of a double-byte character is never taken for a blank.
+std::string TrimmedCp932(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool found = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = IsCp932LeadByte(byte) && i + 1 < text.size() ? 2 : 1;
+        const bool blank = length == 1 ? (byte == ' ' || byte == '\t')
+                                       : (byte == 0x81 && static_cast<unsigned char>(text[i + 1]) == 0x40);
+        if (!blank) {
+            if (!found)
+                begin = i;
+            found = true;
+            end = i + length;
+        }
+        i += length;
+    }
+    return found ? std::string(text.substr(begin, end - begin)) : std::string();
+}
+
 std::size_t IndexOf(const PlotSeries& series)
 {
     return static_cast<std::size_t>(series.number - 1);
@@ -100,6 +124,17 @@ std::string SeriesUnit(const LoadedSource& source, const PlotSeries& series)
     std::string unit = source.formulas[IndexOf(series)].FormulaUnit;
     std::erase(unit, ' ');
     return Trimmed(Cp932ToUtf8(unit));
+}
+
+std::string SeriesUnitBytes(const LoadedSource& source, const PlotSeries& series)
+{
+    if (!Known(source, series))
+        return {};
+    if (series.source == PlotSeries::Source::Channel)
+        return TrimmedCp932(source.header.table.ChannelUnit[IndexOf(series)]);
+    std::string unit = source.formulas[IndexOf(series)].FormulaUnit;
+    std::erase(unit, ' ');
+    return TrimmedCp932(unit);
 }
 
 std::string SeriesTitle(const LoadedSource& source, const PlotSeries& series)

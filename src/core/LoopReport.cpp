@@ -121,6 +121,8 @@ std::string HeaderLines(const std::vector<std::string>& names, const std::vector
     return out;
 }
 
+} // namespace
+
 std::vector<LoopPoint> EeepLine(const EnvelopeSide& side)
 {
     if (!side.evaluated)
@@ -128,8 +130,6 @@ std::vector<LoopPoint> EeepLine(const EnvelopeSide& side)
     return { { 0, 0 }, { side.yieldDisplacement, side.yieldLoad },
         { side.ultimateDisplacement, side.yieldLoad } };
 }
-
-} // namespace
 
 std::array<std::string, kCycleTableColumns> CycleCells(const LoopCycle& c)
 {

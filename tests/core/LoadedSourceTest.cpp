@@ -80,6 +80,24 @@ TEST_F(LoadedSourceTest, SeriesAreNamedAsTheFilesHaveThem)
     }
 }
 
+// The unit as the files have it, for tables written from a series: trimmed a
+// character at a time, so that a double-byte character ending in the byte of
+// a blank's second half (88 81, then "@") keeps its bytes.
+TEST_F(LoadedSourceTest, UnitsKeepTheirBytesForFilesWrittenFromTheSeries)
+{
+    const std::string kCharacterEnding81 = "\x88\x81";
+    LoadedSource source = Open("1CH,2CH,3CH\r\n,,\r\n,,\r\n" + kIdeographicSpace + "kN" + kIdeographicSpace
+        + " ," + kCharacterEnding81 + "@" + kIdeographicSpace + ",\r\n1,2,3\r\n");
+    ASSERT_FALSE(Load(source, "T,1\r\nV,+,1,-,2,0,*,1,x,k N\r\n").error);
+    using S = PlotSeries::Source;
+    EXPECT_EQ(SeriesUnitBytes(source, { S::Channel, 1 }), "kN");
+    EXPECT_EQ(SeriesUnitBytes(source, { S::Channel, 2 }), kCharacterEnding81 + "@");
+    EXPECT_EQ(SeriesUnitBytes(source, { S::Channel, 3 }), "");
+    EXPECT_EQ(SeriesUnitBytes(source, { S::Formula, 2 }), "kN");
+    EXPECT_EQ(SeriesUnitBytes(source, { S::Formula, 9 }), "");
+    EXPECT_EQ(SeriesUnit(source, { S::Channel, 1 }), "kN");
+}
+
 TEST_F(LoadedSourceTest, TheYAxisNamesOneCurveOrTheUnitsOfSeveral)
 {
     LoadedSource source = Open(DataFile());

@@ -65,6 +65,9 @@ inline constexpr const char* kRowNumberTitle = "行番号";
 // A series' unit: a channel's from the header's fourth line, a formula row's
 // as the converted file's fourth line writes it (without blanks); trimmed.
 std::string SeriesUnit(const LoadedSource& source, const PlotSeries& series);
+// The same unit as the files have it (code page 932), for files written
+// from the series, such as the loop analysis's tables.
+std::string SeriesUnitBytes(const LoadedSource& source, const PlotSeries& series);
 
 // A series' title, "name [unit]" (the name alone without a unit): a
 // channel's measuring-point name, or its label where it has none (its table

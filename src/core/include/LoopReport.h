@@ -48,6 +48,10 @@ std::string EvaluationListing(const LoopAnalysis& analysis, const LoopUnits& uni
 // the cells, CR LF after each line, UTF-8.
 std::string CycleTableText(const LoopAnalysis& analysis, const LoopUnits& units);
 
+// The EEEP line of one side, (0, 0), (dy, Py), (du, Py), with the side's
+// signs; none for a side that could not be evaluated.
+std::vector<LoopPoint> EeepLine(const EnvelopeSide& side);
+
 // The cells of one cycle's line as the table writes them.
 std::array<std::string, kCycleTableColumns> CycleCells(const LoopCycle& cycle);
 
