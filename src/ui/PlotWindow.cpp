@@ -3,6 +3,7 @@
 #include "Cp932Text.h"
 #include "FilePaths.h"
 #include "LoadedSource.h"
+#include "LoopPanel.h"
 #include "OutputName.h"
 #include "PlotView.h"
 #include "Seam.h"
@@ -235,6 +236,31 @@ void PlotWindow::BuildControls()
         rangeFromTimeButton->setEnabled(timeView_.has_value() && rows_ > 0);
     });
 
+    loopPanel = new LoopPanel(seam_, this);
+    loopPanel->hide();
+    // Queued: the panel says so while the picture is being made.
+    connect(
+        loopPanel, &LoopPanel::OverlaysChanged, this, [this] { ShowPicture(true); }, Qt::QueuedConnection);
+    // The analysis shares the read's progress bar and cancel button; a read
+    // has them first.
+    connect(loopPanel, &LoopPanel::AnalysisStarted, this, [this] {
+        if (!Reading()) {
+            readProgress->setValue(0);
+            readProgress->show();
+            cancelButton->show();
+        }
+    });
+    connect(loopPanel, &LoopPanel::AnalysisProgress, this, [this](int value) {
+        if (!Reading())
+            readProgress->setValue(value);
+    });
+    connect(loopPanel, &LoopPanel::AnalysisFinished, this, [this] {
+        if (!Reading()) {
+            readProgress->hide();
+            cancelButton->hide();
+        }
+    });
+
     undrawnLabel = new QLabel(this);
     undrawnLabel->setObjectName(QStringLiteral("undrawnLabel"));
     look::SetTextColour(*undrawnLabel, QColor(0xC0, 0x00, 0x00));
@@ -273,6 +299,7 @@ void PlotWindow::BuildControls()
     bottom->addWidget(cancelButton);
     auto* main = new QVBoxLayout;
     main->addWidget(view, 1);
+    main->addWidget(loopPanel);
     main->addWidget(undrawnLabel);
     main->addLayout(bottom);
 
@@ -397,6 +424,7 @@ void PlotWindow::SetFormulas(const quillon::LoadedSource& source)
 
 void PlotWindow::DropValues(bool formulasOnly)
 {
+    ++valuesVersion_;
     std::erase_if(columns_, [formulasOnly](const Column& column) {
         return !formulasOnly || column.series.source == PlotSeries::Source::Formula;
     });
@@ -543,6 +571,7 @@ void PlotWindow::CancelRead()
 
 void PlotWindow::OnCancelRead()
 {
+    loopPanel->Cancel();
     CancelRead();
     readWanted_ = false;
 }
@@ -555,6 +584,10 @@ void PlotWindow::ReadDone(std::uint64_t number)
     const std::shared_ptr<ReadJob> job = std::move(job_);
     readProgress->hide();
     cancelButton->hide();
+    if (loopPanel->Analysing()) {
+        readProgress->show();
+        cancelButton->show();
+    }
     QString note;
 
     if (job->cancelled) {
@@ -574,6 +607,7 @@ void PlotWindow::ReadDone(std::uint64_t number)
                 ShowRowCount();
                 readWanted_ = true;
             }
+            ++valuesVersion_;
             for (std::size_t i = 0; i < job->columns.series.size(); ++i)
                 columns_.push_back(Column { job->columns.series[i], std::move(job->columns.values[i]) });
             break;
@@ -666,6 +700,28 @@ void PlotWindow::ShowPicture(bool keepView)
     undrawnLabel->setText(
         QString::fromStdString(quillon::messages::UndrawnPoints(undrawn.beyondRange, undrawn.notANumber)));
     undrawnLabel->setVisible(undrawn.Total() > 0);
+
+    // The loop panel analyses what the X-Y plot shows and draws its
+    // results over it.
+    LoopChoice loops;
+    if (xy && xValues && !drawn.empty()) {
+        loops.x = picture.x;
+        loops.xUnit = quillon::SeriesUnitBytes(source_, *x);
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            loops.curves.push_back(LoopCurveChoice { drawn[i], picture.curves[i].name, picture.curves[i].y,
+                quillon::SeriesUnitBytes(source_, drawn[i]) });
+        loops.firstRow = picture.firstRow;
+        loops.endRow = std::min(picture.endRow, picture.x.size());
+        loops.valuesVersion = valuesVersion_;
+        loops.source = source_.path;
+    }
+    loopPanel->setVisible(xy);
+    loopPanel->SetLoops(loops);
+    if (const std::optional<PlotSeries> analysed = loopPanel->AnalysedCurve()) {
+        const auto at = std::find(drawn.begin(), drawn.end(), *analysed);
+        if (at != drawn.end())
+            picture.overlays = loopPanel->Overlays(static_cast<std::size_t>(at - drawn.begin()));
+    }
 
     picture.view = keepView ? (xy ? xyView_ : timeView_) : std::nullopt;
     if (!keepView)

@@ -33,6 +33,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class PlotView;
+class LoopPanel;
 
 namespace quillon::ui {
 class Seam;
@@ -85,6 +86,7 @@ public:
     QLabel* readoutLabel = nullptr; // the point under the pointer, or what to do
     QLabel* undrawnLabel = nullptr; // the points not drawn and why, when there are some
     PlotView* view = nullptr;
+    LoopPanel* loopPanel = nullptr; // X-Y: the loops analysed cycle by cycle
 
     // The size a saved or copied picture gets.
     QSize PictureSize() const;
@@ -142,6 +144,9 @@ private:
     // The values read so far, all of one source and one configuration.
     std::vector<Column> columns_;
     std::size_t rows_ = 0;
+    // Grows whenever values are read or dropped, so that the loop panel
+    // never takes new values at an old address for the ones it analysed.
+    std::uint64_t valuesVersion_ = 0;
     bool rowsKnown_ = false; // rows_ is the source's, from a read since it was opened
 
     // The read running now (one at a time); a read asked for while one is

@@ -3,6 +3,9 @@
 // saving and copying the picture, following the main window's files, and
 // reads that are cancelled. The values drawn must be the values of the file.
 #include "PlotWindow.h"
+#include "LoopPanel.h"
+#include "LoopReport.h"
+#include "Messages.h"
 #include "PlotView.h"
 #include "WindowTest.h"
 
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -20,6 +24,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -396,7 +401,8 @@ TEST_F(PlotWindowTest, PointsBeyondSinglePrecisionAreCountedUnderThePlot)
     Check(QStringLiteral("2"));
     WaitForReads();
     EXPECT_FALSE(Plot().undrawnLabel->isHidden());
-    EXPECT_EQ(Plot().undrawnLabel->text(), QStringLiteral("単精度の範囲（±3.4e+38）を超える値の 2 点は描いていません"));
+    EXPECT_EQ(Plot().undrawnLabel->text(),
+        QStringLiteral("単精度の範囲（±3.4e+38）を超える値の 2 点は描いていません"));
 
     // X-Y of the rows before them: every point drawn, nothing said.
     Plot().xyModeButton->setChecked(true);
@@ -430,8 +436,8 @@ TEST_F(PlotWindowTest, TheReadoutFollowsAZoomWithoutAMove)
     const QString after = Plot().readoutLabel->text();
     EXPECT_NE(after, before);
     const QString fresh = View().ReadoutAt(pointer.toPoint());
-    const QString hint
-        = QStringLiteral("ホイール：拡大・縮小　左ドラッグ：範囲を拡大　右ドラッグ：移動　ダブルクリック：全体");
+    const QString hint = QStringLiteral(
+        "ホイール：拡大・縮小　左ドラッグ：範囲を拡大　右ドラッグ：移動　ダブルクリック：全体");
     EXPECT_EQ(after, fresh.isEmpty() ? hint : fresh);
 }
 
@@ -633,6 +639,159 @@ TEST_F(PlotWindowTest, AReadIsCancelledByItsButtonByClosingTheWindowAndByAnother
     ASSERT_EQ(Picture().curves.size(), 1u);
     EXPECT_EQ(Values(Picture().curves[0].y), data.load);
     EXPECT_TRUE(seam.warnings.empty());
+}
+
+// An elastic-perfectly-plastic spring (10 kN/mm, yielding at 100 kN) taken
+// twice through +-40 mm in 1 mm steps: load (kN) and displacement (mm).
+struct SpringTest {
+    std::vector<float> load, displacement;
+
+    SpringTest()
+    {
+        double offset = 0; // the plastic part of the displacement
+        const auto step = [&](double x) {
+            double y = 10 * (x - offset);
+            if (y > 100) {
+                offset = x - 10;
+                y = 100;
+            } else if (y < -100) {
+                offset = x + 10;
+                y = -100;
+            }
+            displacement.push_back(static_cast<float>(x));
+            load.push_back(static_cast<float>(y));
+        };
+        step(0);
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            for (int x = 1; x <= 40; ++x)
+                step(x);
+            for (int x = 39; x >= -40; --x)
+                step(x);
+            for (int x = -39; x <= 0; ++x)
+                step(x);
+        }
+    }
+
+    std::string Bytes() const
+    {
+        std::string bytes = "1CH,2CH\r\n" + Sjis("載荷点荷重,載荷点変位") + "\r\n,\r\nkN,mm\r\n";
+        for (std::size_t i = 0; i < load.size(); ++i)
+            bytes += QStringLiteral("%1,%2\r\n")
+                         .arg(load[i], 0, 'f', 1)
+                         .arg(displacement[i], 0, 'f', 1)
+                         .toStdString();
+        return bytes;
+    }
+};
+
+// The loop panel analyses what the X-Y plot shows, draws its results over the
+// loops, and saves and copies the bytes the command line writes.
+TEST_F(PlotWindowTest, TheLoopPanelAnalysesTheLoopsShownAndWritesWhatTheCommandLineWrites)
+{
+    const SpringTest spring;
+    const std::filesystem::path source = Write("spring.csv", spring.Bytes());
+    OpenData(source);
+    ShowPlot();
+    Check(QStringLiteral("1"));
+    Plot().xyModeButton->setChecked(true);
+    ChooseX(QStringLiteral("2:"));
+    WaitForReads();
+    LoopPanel& panel = *Plot().loopPanel;
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(Picture().overlays.empty()) << "the panel is off until switched on";
+
+    const auto waitForAnalysis = [&] {
+        for (int i = 0; i < 500 && panel.Analysing(); ++i)
+            QTest::qWait(10);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(panel.Analysing());
+    };
+    panel.setChecked(true);
+    waitForAnalysis();
+    ASSERT_EQ(panel.cycleTable->rowCount(), 2);
+    const auto cell = [&](int row, int column) { return panel.cycleTable->item(row, column)->text(); };
+    // The second cycle of the worked example: rows 161 to 321, E = 12,000
+    // kN mm, secant stiffness 2.5, residual deformation +-30, h = 0.477465.
+    EXPECT_EQ(cell(1, 1), QStringLiteral("161.000000"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("321.000000"));
+    EXPECT_EQ(cell(1, 7), QStringLiteral("2.500000"));
+    EXPECT_EQ(cell(1, 8), QStringLiteral("30.000000"));
+    EXPECT_EQ(cell(1, 9), QStringLiteral("-30.000000"));
+    EXPECT_EQ(cell(1, 10), QStringLiteral("12000.000000"));
+    EXPECT_EQ(cell(1, 12), QStringLiteral("0.477465"));
+    EXPECT_EQ(panel.statusLabel->text(), QStringLiteral("2 サイクル（帯幅 0.4）"));
+    EXPECT_EQ(panel.evaluationTable->item(0, 0)->text(), QStringLiteral("100.000000"));
+    EXPECT_EQ(panel.evaluationTable->item(0, 1)->text(), QStringLiteral("-100.000000"));
+
+    // Drawn over the loops: the envelope, the EEEP lines and the peaks; a
+    // cycle picked in the table is drawn again over its rows.
+    const auto kinds = [&] {
+        std::vector<quillon::plot::PlotOverlay::Kind> kinds;
+        for (const auto& overlay : Picture().overlays)
+            kinds.push_back(overlay.kind);
+        return kinds;
+    };
+    using Kind = quillon::plot::PlotOverlay::Kind;
+    EXPECT_EQ(kinds(), (std::vector<Kind> { Kind::Line, Kind::Dashed, Kind::Markers }));
+    panel.cycleTable->selectRow(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(kinds(), (std::vector<Kind> { Kind::Rows, Kind::Line, Kind::Dashed, Kind::Markers }));
+    EXPECT_EQ(Picture().overlays[0].firstRow, 160u);
+    EXPECT_EQ(Picture().overlays[0].endRow, 321u);
+    EXPECT_EQ(Picture().overlays[3].points.size(), 4u);
+    panel.envelopeBox->setChecked(false);
+    panel.peaksBox->setChecked(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kinds(), (std::vector<Kind> { Kind::Rows, Kind::Dashed }));
+
+    // Saved and copied: the core's bytes for these rows and units, which
+    // quillon-cli loops writes too. A name without an extension gets ".csv".
+    const quillon::LoopAnalysis expected = quillon::AnalyseLoops(spring.displacement, spring.load);
+    const quillon::LoopUnits units { "mm", "kN" };
+    seam.saveAnswers.push_back(QString::fromStdString((dir / "cycles").string()));
+    panel.saveTableButton->click();
+    EXPECT_EQ(ReadFileBytes(dir / "cycles.csv"), quillon::CycleTableFile(expected, units));
+    seam.saveAnswers.push_back(QString::fromStdString((dir / "envelope.csv").string()));
+    panel.saveEnvelopeButton->click();
+    EXPECT_EQ(ReadFileBytes(dir / "envelope.csv"), quillon::EnvelopeFile(expected, units));
+    panel.copyTableButton->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), quillon::CycleTableText(expected, units));
+    EXPECT_TRUE(seam.warnings.empty());
+
+    // The data file itself is never an output.
+    seam.saveAnswers.push_back(QString::fromStdString(source.string()));
+    panel.saveTableButton->click();
+    ASSERT_EQ(seam.warnings.size(), 1u);
+    EXPECT_EQ(seam.warnings.front().text.toStdString(), quillon::messages::SourceOverwrite().text);
+    EXPECT_EQ(ReadFileBytes(source), spring.Bytes());
+
+    // A row range: one cycle, its rows numbered as the file numbers them.
+    Plot().firstRowBox->setValue(161);
+    Plot().lastRowBox->setValue(321);
+    waitForAnalysis();
+    ASSERT_EQ(panel.cycleTable->rowCount(), 1);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("161.000000"));
+    EXPECT_EQ(cell(0, 10), QStringLiteral("12000.000000"));
+
+    // A band the user types; an analysis cancelled keeps the results shown.
+    panel.bandEdit->setText(QStringLiteral("2"));
+    emit panel.bandEdit->editingFinished();
+    EXPECT_TRUE(panel.Analysing());
+    Plot().cancelButton->click();
+    waitForAnalysis();
+    EXPECT_EQ(panel.statusLabel->text(), QStringLiteral("解析を取り消しました"));
+    EXPECT_EQ(panel.cycleTable->rowCount(), 1);
+    panel.bandEdit->setText(QStringLiteral("2"));
+    emit panel.bandEdit->editingFinished();
+    waitForAnalysis();
+    EXPECT_EQ(panel.statusLabel->text(), QStringLiteral("1 サイクル（帯幅 2）"));
+
+    // Switched off: nothing drawn over the loops; the time plot has no panel.
+    panel.setChecked(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Picture().overlays.empty());
+    Plot().timeModeButton->setChecked(true);
+    EXPECT_FALSE(panel.isVisible());
 }
 
 } // namespace
