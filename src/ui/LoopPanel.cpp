@@ -115,6 +115,7 @@ LoopPanel::LoopPanel(quillon::ui::Seam& seam, QWidget* parent)
     auto* validator = new QDoubleValidator(0, 1e30, 9, bandEdit);
     validator->setLocale(QLocale::c());
     bandEdit->setValidator(validator);
+    bandEdit->setMinimumWidth(bandEdit->fontMetrics().horizontalAdvance(bandEdit->placeholderText()) + 16);
     connect(bandEdit, &QLineEdit::editingFinished, this, [this] { SetLoops(choice_); });
 
     curveCombo = new QComboBox(content);
@@ -132,6 +133,7 @@ LoopPanel::LoopPanel(quillon::ui::Seam& seam, QWidget* parent)
     cycleTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     cycleTable->setSelectionMode(QAbstractItemView::SingleSelection);
     cycleTable->verticalHeader()->hide();
+    cycleTable->verticalHeader()->setDefaultSectionSize(cycleTable->fontMetrics().height() + 6);
     connect(cycleTable, &QTableWidget::itemSelectionChanged, this, [this] {
         if (!filling_)
             emit OverlaysChanged();
@@ -389,7 +391,12 @@ void LoopPanel::ShowResults()
     for (std::size_t row = 0; row < analysis.cycles.size(); ++row) {
         const auto cells = quillon::CycleCells(analysis.cycles[row]);
         for (std::size_t column = 0; column < cells.size(); ++column) {
-            auto* item = new QTableWidgetItem(QString::fromStdString(cells[column]));
+            // The cycle's number and rows are whole numbers on the screen;
+            // the files write every cell alike.
+            QString text = QString::fromStdString(cells[column]);
+            if (column < 3 && text.endsWith(QLatin1String(".000000")))
+                text.chop(7);
+            auto* item = new QTableWidgetItem(text);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             cycleTable->setItem(static_cast<int>(row), static_cast<int>(column), item);
         }

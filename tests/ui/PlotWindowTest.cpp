@@ -712,8 +712,9 @@ TEST_F(PlotWindowTest, TheLoopPanelAnalysesTheLoopsShownAndWritesWhatTheCommandL
     const auto cell = [&](int row, int column) { return panel.cycleTable->item(row, column)->text(); };
     // The second cycle of the worked example: rows 161 to 321, E = 12,000
     // kN mm, secant stiffness 2.5, residual deformation +-30, h = 0.477465.
-    EXPECT_EQ(cell(1, 1), QStringLiteral("161.000000"));
-    EXPECT_EQ(cell(1, 2), QStringLiteral("321.000000"));
+    EXPECT_EQ(cell(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("161"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("321"));
     EXPECT_EQ(cell(1, 7), QStringLiteral("2.500000"));
     EXPECT_EQ(cell(1, 8), QStringLiteral("30.000000"));
     EXPECT_EQ(cell(1, 9), QStringLiteral("-30.000000"));
@@ -770,7 +771,7 @@ TEST_F(PlotWindowTest, TheLoopPanelAnalysesTheLoopsShownAndWritesWhatTheCommandL
     Plot().lastRowBox->setValue(321);
     waitForAnalysis();
     ASSERT_EQ(panel.cycleTable->rowCount(), 1);
-    EXPECT_EQ(cell(0, 1), QStringLiteral("161.000000"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("161"));
     EXPECT_EQ(cell(0, 10), QStringLiteral("12000.000000"));
 
     // A band the user types; an analysis cancelled keeps the results shown.

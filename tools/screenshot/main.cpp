@@ -12,6 +12,7 @@
 // "maximized" (the main window maximized, as a whole-screen picture), "plot-xy",
 // "plot-drift" and "plot-time" (the plot window: the sample's loops, the
 // converted drift angle, the time series).
+#include "LoopPanel.h"
 #include "PlotWindow.h"
 #include "QtSeam.h"
 #include "Startup.h"
@@ -93,9 +94,14 @@ QWidget* SetUpScene(
         PlotWindow& plot = *main.plotWindow;
         main.OnShowPlot();
         plot.resize(1100, 680);
-        if (scene == QLatin1String("plot-xy"))
+        if (scene == QLatin1String("plot-xy")) {
             plot.Choose({ load }, PlotMode::XY, displacement);
-        else if (scene == QLatin1String("plot-drift"))
+        } else if (scene == QLatin1String("plot-loops")) {
+            // The loop analysis under the loops, one cycle picked out.
+            plot.resize(1200, 900);
+            plot.Choose({ load }, PlotMode::XY, displacement);
+            plot.loopPanel->setChecked(true);
+        } else if (scene == QLatin1String("plot-drift"))
             plot.Choose({ shear }, PlotMode::XY, drift);
         else
             plot.Choose({ load, displacement }, PlotMode::TimeSeries, elapsed);
@@ -141,8 +147,16 @@ int main(int argc, char* argv[])
             // the plot window has read what it draws.
             auto* wait = new QTimer(&windows.main);
             QObject::connect(wait, &QTimer::timeout, &windows.main, [wait, pictured, picture, scene] {
-                if (const auto* plot = qobject_cast<PlotWindow*>(pictured); plot && plot->Reading())
-                    return;
+                if (const auto* plot = qobject_cast<PlotWindow*>(pictured)) {
+                    if (plot->Reading() || plot->loopPanel->Analysing())
+                        return;
+                    QTableWidget* cycles = plot->loopPanel->cycleTable;
+                    if (plot->loopPanel->isChecked() && cycles->rowCount() > 6
+                        && cycles->selectedItems().isEmpty()) {
+                        cycles->selectRow(6);
+                        return;
+                    }
+                }
                 wait->stop();
                 const QPixmap shot
                     = scene == QLatin1String("screen") ? pictured->screen()->grabWindow(0) : pictured->grab();
