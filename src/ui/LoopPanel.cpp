@@ -106,6 +106,7 @@ LoopPanel::LoopPanel(quillon::ui::Seam& seam, QWidget* parent)
     setObjectName(QStringLiteral("LoopPanel"));
     setCheckable(true);
     setChecked(false);
+    setFlat(true);
 
     auto* content = new QWidget(this);
     bandEdit = new QLineEdit(content);
@@ -199,8 +200,12 @@ LoopPanel::LoopPanel(quillon::ui::Seam& seam, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(content);
 
-    connect(this, &QGroupBox::toggled, this, [this, content](bool on) {
+    outer->setContentsMargins(0, 0, 0, 0);
+    connect(this, &QGroupBox::toggled, this, [this, content, outer](bool on) {
         content->setVisible(on);
+        // Switched off it is one line: its check box, without an empty frame.
+        setFlat(!on);
+        outer->setContentsMargins(on ? QMargins(9, 9, 9, 9) : QMargins());
         if (on) {
             SetLoops(choice_);
         } else {
