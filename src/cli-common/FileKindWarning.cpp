@@ -10,7 +10,11 @@ namespace quillon::cli {
 
 void WarnAboutFileKind(const std::filesystem::path& path, int headerLines)
 {
-    const std::optional<Message> warning = CheckFileKind(path, headerLines);
+    PrintFileKindWarning(path, CheckFileKind(path, headerLines));
+}
+
+void PrintFileKindWarning(const std::filesystem::path& path, const std::optional<Message>& warning)
+{
     if (!warning)
         return;
     const std::string line

@@ -4,7 +4,10 @@
 // its exit status does not change.
 #pragma once
 
+#include "Messages.h"
+
 #include <filesystem>
+#include <optional>
 
 namespace quillon::cli {
 
@@ -12,5 +15,7 @@ namespace quillon::cli {
 // lines of the file show such a sign; prints nothing otherwise, nor for a
 // file that cannot be read (the command reports that itself).
 void WarnAboutFileKind(const std::filesystem::path& path, int headerLines);
+// Prints the warning the core's loaded-source layer found, if any.
+void PrintFileKindWarning(const std::filesystem::path& path, const std::optional<Message>& warning);
 
 } // namespace quillon::cli

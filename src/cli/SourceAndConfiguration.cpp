@@ -1,6 +1,5 @@
 #include "SourceAndConfiguration.h"
 
-#include "FileKind.h"
 #include "FileKindWarning.h"
 
 namespace quillon::cli {
@@ -8,17 +7,16 @@ namespace quillon::cli {
 LoadedConfiguration LoadConfigurationFor(const Argument& config, const Argument& source)
 {
     LoadedConfiguration loaded;
-    DataFileHeaderResult header = ReadDataFileHeader(source.path);
-    if (header.error) {
-        loaded.error = std::move(header.error);
+    SourceOpening opening = OpenSource(source.path);
+    if (opening.error) {
+        loaded.error = std::move(opening.error);
         return loaded;
     }
-    WarnAboutFileKind(source.path, kDataFileHeaderLines);
-    loaded.header = std::move(header.header);
-    loaded.configuration = LoadConfiguration(config.path, loaded.header.table);
-    WarnAboutFileKind(config.path, kConfigurationHeaderLines);
-    if (loaded.configuration.error)
-        loaded.error = loaded.configuration.error;
+    PrintFileKindWarning(source.path, opening.source.kindWarning);
+    loaded.source = std::move(opening.source);
+    ConfigurationLoading loading = LoadSourceConfiguration(loaded.source, config.path);
+    PrintFileKindWarning(config.path, loading.kindWarning);
+    loaded.error = std::move(loading.error);
     return loaded;
 }
 

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "Arguments.h"
-#include "Configuration.h"
-#include "DataFile.h"
+#include "LoadedSource.h"
 #include "Messages.h"
 
 #include <optional>
@@ -13,8 +12,7 @@ namespace quillon::cli {
 
 struct LoadedConfiguration {
     std::optional<Message> error; // the refusal of either file
-    DataFileHeader header;
-    ConfigurationResult configuration;
+    LoadedSource source; // with the configuration loaded
 };
 
 // The data file's header, then the configuration against it.

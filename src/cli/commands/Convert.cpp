@@ -25,7 +25,7 @@ int Convert(const ParsedArguments& arguments)
         return Refused(*refusal);
     return RunExport([&](const Progress& progress) {
         return ExportConvertedFile(
-            source.path, loaded.header.table.DataChannelCount, loaded.configuration.table, target, progress);
+            source.path, loaded.source.ChannelCount(), loaded.source.formulas, target, progress);
     });
 }
 

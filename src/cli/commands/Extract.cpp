@@ -4,10 +4,9 @@
 
 #include "ChannelList.h"
 #include "ChannelSelection.h"
-#include "DataFile.h"
-#include "FileKind.h"
 #include "FileKindWarning.h"
 #include "Help.h"
+#include "LoadedSource.h"
 #include "Outcome.h"
 #include "SelectedExport.h"
 #include "Series.h"
@@ -26,11 +25,11 @@ int Extract(const ParsedArguments& arguments)
     if (const auto problem = OutputNameProblem(output))
         return WrongUsage(*problem);
 
-    const DataFileHeaderResult header = ReadDataFileHeader(source.path);
-    if (header.error)
-        return Refused(*header.error);
-    WarnAboutFileKind(source.path, kDataFileHeaderLines);
-    const ChannelMarks marks = MarkChannels(list.ranges, header.header.table.DataChannelCount);
+    const SourceOpening opening = OpenSource(source.path);
+    if (opening.error)
+        return Refused(*opening.error);
+    PrintFileKindWarning(source.path, opening.source.kindWarning);
+    const ChannelMarks marks = MarkChannels(list.ranges, opening.source.ChannelCount());
     if (marks.refusal)
         return Refused(*marks.refusal);
     if (const auto refusal = CheckSelectionForExport(marks.selectedCount))

@@ -13,7 +13,7 @@ int Formulas(const ParsedArguments& arguments)
     if (loaded.error)
         return Refused(*loaded.error);
     std::string listing;
-    for (const FormulaListingRow& row : loaded.configuration.listing)
+    for (const FormulaListingRow& row : loaded.source.listing)
         AppendListingLine(listing, row);
     return FinishListing(listing);
 }
