@@ -4,6 +4,7 @@
 #include "Seam.h"
 #include "UserSettings.h"
 #include "WholeOutput.h"
+#include "WorkerProgress.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -31,8 +32,6 @@ using quillon::PlotSeries;
 using quillon::plot::PlotOverlay;
 
 namespace {
-
-constexpr int kProgressSteps = 1000;
 
 const QString kChooseLoops = QStringLiteral("X-Y で X軸と荷重の系列を選ぶと解析します");
 const QString kAnalysing = QStringLiteral("解析しています…");
@@ -323,18 +322,8 @@ void LoopPanel::Analyse()
     emit AnalysisStarted();
 
     worker_ = std::thread([this, job] {
-        int shown = -1;
-        const quillon::Progress progress = [this, job, &shown](std::uint64_t done, std::uint64_t total) {
-            if (total > 0) {
-                const int value = static_cast<int>(std::min(done, total) * kProgressSteps / total);
-                if (value != shown) {
-                    shown = value;
-                    QMetaObject::invokeMethod(
-                        this, [this, value] { emit AnalysisProgress(value); }, Qt::QueuedConnection);
-                }
-            }
-            return !job->cancelled.load();
-        };
+        const quillon::Progress progress = quillon::ui::WorkerProgress(
+            this, [this](int value) { emit AnalysisProgress(value); }, job->cancelled);
         job->analysis = quillon::AnalyseLoops(job->x, job->y, 0, job->x.size(), job->band, progress);
         // The copy began at the range's first row: the table numbers the
         // rows of the file.
@@ -528,20 +517,21 @@ bool LoopPanel::Write(const QString& name, const std::string& bytes)
 
 void LoopPanel::OnSaveTable()
 {
-    if (!shown_)
-        return;
-    const QString name = AskOutput(kCsvFilter);
-    if (!name.isEmpty())
-        Write(name, quillon::CycleTableFile(*shown_, shownUnits_));
+    SaveAs(quillon::CycleTableFile);
 }
 
 void LoopPanel::OnSaveEnvelope()
+{
+    SaveAs(quillon::EnvelopeFile);
+}
+
+void LoopPanel::SaveAs(std::string (*bytes)(const LoopAnalysis&, const quillon::LoopUnits&))
 {
     if (!shown_)
         return;
     const QString name = AskOutput(kCsvFilter);
     if (!name.isEmpty())
-        Write(name, quillon::EnvelopeFile(*shown_, shownUnits_));
+        Write(name, bytes(*shown_, shownUnits_));
 }
 
 void LoopPanel::OnCopyTable()

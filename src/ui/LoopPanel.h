@@ -115,6 +115,8 @@ private:
     // Asks for an output name with `filter`; empty for a cancel or a refusal
     // already shown.
     QString AskOutput(const QString& filter);
+    // Asks for a name and writes the file `bytes` makes of the analysis shown.
+    void SaveAs(std::string (*bytes)(const quillon::LoopAnalysis&, const quillon::LoopUnits&));
     bool Write(const QString& name, const std::string& bytes);
 
     quillon::ui::Seam& seam_;

@@ -9,6 +9,7 @@
 #include "Seam.h"
 #include "UserSettings.h"
 #include "WindowLook.h"
+#include "WorkerProgress.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -58,7 +59,7 @@ const QString kMouseHint
 const QString kReading = QStringLiteral("読み込んでいます…");
 const QString kReadCancelled = QStringLiteral("読み込みを取り消しました");
 
-constexpr int kProgressSteps = 1000;
+using quillon::ui::kProgressSteps;
 
 // A series in the x list's item data: a channel by its number, a formula
 // row by its number negated; 0 is the row number.
@@ -542,18 +543,8 @@ void PlotWindow::StartRead(std::vector<PlotSeries> series)
     // The worker reports to the window through queued calls; the window
     // outlives it (its destructor waits for it).
     worker_ = std::thread([this, job] {
-        int shown = -1;
-        const quillon::Progress progress = [this, job, &shown](std::uint64_t done, std::uint64_t total) {
-            if (total > 0) {
-                const int value = static_cast<int>(std::min(done, total) * kProgressSteps / total);
-                if (value != shown) {
-                    shown = value;
-                    QMetaObject::invokeMethod(
-                        this, [this, value] { readProgress->setValue(value); }, Qt::QueuedConnection);
-                }
-            }
-            return !job->cancelled.load();
-        };
+        const quillon::Progress progress = quillon::ui::WorkerProgress(
+            this, [this](int value) { readProgress->setValue(value); }, job->cancelled);
         const bool formulas = std::any_of(job->series.begin(), job->series.end(),
             [](const PlotSeries& s) { return s.source == PlotSeries::Source::Formula; });
         job->result = quillon::ReadPlotColumns(job->source, job->channelCount,
