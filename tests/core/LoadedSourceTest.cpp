@@ -1,6 +1,7 @@
 // A source opened for a job, its configuration, and the names its series are
 // shown under (the plot window and quillon-cli plot draw with these).
 #include "LoadedSource.h"
+#include "Cp932.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -80,22 +81,32 @@ TEST_F(LoadedSourceTest, SeriesAreNamedAsTheFilesHaveThem)
     }
 }
 
-// The unit as the files have it, for tables written from a series: trimmed a
-// character at a time, so that a double-byte character ending in the byte of
-// a blank's second half (88 81, then "@") keeps its bytes.
-TEST_F(LoadedSourceTest, UnitsKeepTheirBytesForFilesWrittenFromTheSeries)
+// The units a loop table writes: the file's bytes trimmed of blanks and
+// ideographic spaces, character by character, so that a character whose
+// second byte is 40 (83 40 "ァ") or 81 (88 81, then "@") is never taken for
+// a blank or its first half.
+TEST_F(LoadedSourceTest, UnitBytesAreTheFilesTrimmed)
 {
-    const std::string kCharacterEnding81 = "\x88\x81";
-    LoadedSource source = Open("1CH,2CH,3CH\r\n,,\r\n,,\r\n" + kIdeographicSpace + "kN" + kIdeographicSpace
-        + " ," + kCharacterEnding81 + "@" + kIdeographicSpace + ",\r\n1,2,3\r\n");
-    ASSERT_FALSE(Load(source, "T,1\r\nV,+,1,-,2,0,*,1,x,k N\r\n").error);
+    const std::string kMu = "\x83\xCA"; // μ
+    const std::string kSmallA = "\x83\x40"; // ァ
+    const std::string kEnding81 = "\x88\x81@";
+    LoadedSource source = Open("1CH,2CH,3CH,4CH,5CH\r\n,,,,\r\n,,,,\r\n kN\t," + kIdeographicSpace + kMu
+        + kIdeographicSpace + "," + kSmallA + "," + kIdeographicSpace + " ," + kEnding81 + kIdeographicSpace
+        + "\r\n1,2,3,4,5\r\n");
+    ASSERT_FALSE(Load(source, "V,+,1,+,2,0,*,1,x, k N \r\n").error);
     using S = PlotSeries::Source;
     EXPECT_EQ(SeriesUnitBytes(source, { S::Channel, 1 }), "kN");
-    EXPECT_EQ(SeriesUnitBytes(source, { S::Channel, 2 }), kCharacterEnding81 + "@");
-    EXPECT_EQ(SeriesUnitBytes(source, { S::Channel, 3 }), "");
-    EXPECT_EQ(SeriesUnitBytes(source, { S::Formula, 2 }), "kN");
-    EXPECT_EQ(SeriesUnitBytes(source, { S::Formula, 9 }), "");
-    EXPECT_EQ(SeriesUnit(source, { S::Channel, 1 }), "kN");
+    EXPECT_EQ(SeriesUnitBytes(source, { S::Channel, 2 }), kMu);
+    EXPECT_EQ(SeriesUnitBytes(source, { S::Channel, 3 }), kSmallA);
+    EXPECT_EQ(SeriesUnitBytes(source, { S::Channel, 4 }), "");
+    EXPECT_EQ(SeriesUnitBytes(source, { S::Channel, 5 }), kEnding81);
+    EXPECT_EQ(SeriesUnitBytes(source, { S::Formula, 1 }), "kN");
+    EXPECT_EQ(SeriesUnitBytes(source, { S::Channel, 6 }), "");
+    EXPECT_EQ(SeriesUnitBytes(source, { S::Formula, 2 }), "");
+    // The same units as SeriesUnit shows them.
+    for (int channel = 1; channel <= 5; ++channel)
+        EXPECT_EQ(Cp932ToUtf8(SeriesUnitBytes(source, { S::Channel, channel })),
+            SeriesUnit(source, { S::Channel, channel }));
 }
 
 TEST_F(LoadedSourceTest, TheYAxisNamesOneCurveOrTheUnitsOfSeveral)
