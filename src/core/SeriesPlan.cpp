@@ -127,7 +127,15 @@ bool IsPlainFileName(const NativeString& name)
 
 std::string_view DefaultSeriesPattern(SeriesKind kind)
 {
-    return kind == SeriesKind::Extraction ? "{stem}_ch.csv" : "{stem}_conv.csv";
+    switch (kind) {
+    case SeriesKind::Extraction:
+        return "{stem}_ch.csv";
+    case SeriesKind::Conversion:
+        return "{stem}_conv.csv";
+    case SeriesKind::Loops:
+        return "{stem}_loops.csv";
+    }
+    return {};
 }
 
 SeriesSources ExpandSeriesSources(const std::vector<fs::path>& arguments)

@@ -5,6 +5,7 @@
 #include "ConvertedExport.h"
 #include "DataFile.h"
 #include "ExportOpening.h"
+#include "LoopSource.h"
 #include "Messages.h"
 #include "OutputFile.h"
 #include "SelectedExport.h"
@@ -41,6 +42,7 @@ struct CheckedSource {
     DataFileHeader header;
     SeriesChannels channels; // extraction
     ConfigurationResult configuration; // conversion
+    LoadedSource loaded; // loops
 };
 
 CheckedSource CheckSource(const SeriesWork& work, const SeriesItem& item)
@@ -65,6 +67,19 @@ CheckedSource CheckSource(const SeriesWork& work, const SeriesItem& item)
         checked.configuration = LoadConfiguration(work.configuration, checked.header.table);
         if (checked.configuration.error)
             checked.refusal = checked.configuration.error->text;
+        break;
+    case SeriesKind::Loops:
+        checked.loaded.path = item.source;
+        checked.loaded.header = checked.header;
+        if (!work.configuration.empty()) {
+            const ConfigurationLoading loading = LoadSourceConfiguration(checked.loaded, work.configuration);
+            if (loading.error) {
+                checked.refusal = loading.error->text;
+                break;
+            }
+        }
+        if (work.loopsProblem)
+            checked.refusal = work.loopsProblem(checked.loaded);
         break;
     }
     if (!checked.refusal && item.refusal)
@@ -120,6 +135,15 @@ SeriesSourceResult ExportOne(const SeriesWork& work, const SeriesItem& item,
         exported = ExportConvertedFile(item.source, checked.header.table.DataChannelCount,
             checked.configuration.table, target, progress);
         break;
+    case SeriesKind::Loops: {
+        const SourceLoops loops = AnalyseSourceLoops(checked.loaded, work.loops, progress);
+        exported = loops.read;
+        if (exported.status == ExportStatus::Done) {
+            result.noCycle = loops.analysis.cycles.empty();
+            exported = WriteOutputBytes(CycleTableFile(loops.analysis, loops.units), item.source, target);
+        }
+        break;
+    }
     }
     switch (exported.status) {
     case ExportStatus::Done:

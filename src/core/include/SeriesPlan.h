@@ -17,6 +17,7 @@ namespace quillon {
 enum class SeriesKind {
     Extraction, // outputs named {stem}_ch.csv unless told otherwise
     Conversion, // {stem}_conv.csv
+    Loops, // the cycle table of a loop analysis, {stem}_loops.csv
 };
 
 // The name pattern used when none is given.

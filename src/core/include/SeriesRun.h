@@ -4,6 +4,8 @@
 // written by the same rules whichever front end started it.
 #pragma once
 
+#include "LoadedSource.h"
+#include "LoopSource.h"
 #include "SeriesPlan.h"
 
 #include <cstddef>
@@ -32,6 +34,7 @@ struct SeriesSourceResult {
     // thinks.
     bool labelsDiffer = false;
     std::uint64_t dataRows = 0; // the output's data rows (its lines after the header), when counted
+    bool noCycle = false; // loops: the record has no full cycle, the table written is empty
 };
 
 // The channels to extract from a source of `channelCount` data columns: one
@@ -51,8 +54,13 @@ SeriesChannels ChannelsByNumber(const std::vector<int>& numbers, int channelCoun
 struct SeriesWork {
     SeriesKind kind = SeriesKind::Extraction;
     // Conversion: loaded again against every source's channel table, whose
-    // checks, names, units and memos depend on the source.
+    // checks, names, units and memos depend on the source. Loops: the same,
+    // when given (formula rows are analysed).
     std::filesystem::path configuration;
+    // Loops: the series and the band (the rows are every source's all), and
+    // the problem that refuses a source without one of the series.
+    LoopChoice loops;
+    std::function<std::optional<std::string>(const LoadedSource& source)> loopsProblem;
     // Extraction: the channels for each source.
     std::function<SeriesChannels(int channelCount)> channels;
     // How many sources are exported at once (at least 1). With 1 the sources
