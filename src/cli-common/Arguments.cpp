@@ -125,6 +125,11 @@ ParsedArguments ParseArguments(const VerbSyntax& verb, std::span<const Argument>
     }
     if (parsed.series && !parsed.Given(kIntoOption))
         return problem(SeriesFormWithoutInto());
+    for (const auto& [name, value] : parsed.options) {
+        const OptionSyntax* option = FindOption(verb, name);
+        if (parsed.series && option && option->singleFormOnly)
+            return problem(std::string(name) + " is for one SOURCE, not for the series form (--into)");
+    }
     if (!parsed.series && parsed.operands.size() != OperandCount(verb.operands))
         return problem(CountProblem(verb, parsed.operands.size()));
     return parsed;

@@ -22,10 +22,12 @@ std::string Joined(std::initializer_list<std::string_view> pieces)
 
 } // namespace
 
-std::string OptionsUsage(std::span<const OptionSyntax> options)
+std::string OptionsUsage(std::span<const OptionSyntax> options, bool seriesForm)
 {
     std::string usage;
     for (const OptionSyntax& option : options) {
+        if (seriesForm && option.singleFormOnly)
+            continue;
         if (!usage.empty())
             usage += ' ';
         std::string shown(option.name);
@@ -45,7 +47,7 @@ std::string SingleFormUsage(const VerbSyntax& verb)
 
 std::string SeriesFormUsage(const VerbSyntax& verb)
 {
-    return Joined({ OptionsUsage(kSeriesOptions), verb.seriesOperands, OptionsUsage(verb.options) });
+    return Joined({ OptionsUsage(kSeriesOptions), OptionsUsage(verb.options, true), verb.seriesOperands });
 }
 
 std::string OperandNames(std::string_view operands)

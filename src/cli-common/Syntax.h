@@ -17,6 +17,7 @@ struct OptionSyntax {
     std::string_view value; // what it takes, as the usage lines show it ("DIR"); empty: nothing
     bool required = false; // the usage lines show it without brackets
     std::string_view help; // what it does, for the verb's own --help: lines of at most 56 columns
+    bool singleFormOnly = false; // wrong usage in the series form, and not on its usage line
 };
 
 // The options of every series form, --into (which makes the series form)
@@ -29,7 +30,8 @@ inline constexpr OptionSyntax kNameOption { "--name", "PATTERN", false,
     "name the outputs: {stem} is the source's name\n"
     "without its extension, {name} the name with it, {n}\n"
     "its position in the series (from 1); the default is\n"
-    "{stem}_ch.csv for extract, {stem}_conv.csv for convert.\n"
+    "{stem}_ch.csv for extract, {stem}_conv.csv for convert,\n"
+    "{stem}_loops.csv for loops.\n"
     "Each name must be one file name inside DIR: no\n"
     "folder, drive or stream, nor \".\" or \"..\"" };
 inline constexpr OptionSyntax kJobsOption { "--jobs", "N", false,
@@ -49,8 +51,9 @@ struct VerbSyntax {
     // OUTPUT.svg is OUTPUT), and an operand ending in "..." stands for one
     // or more.
     std::string_view operands;
-    // The verb's own options, in both forms; the usage lines show them after
-    // the operands.
+    // The verb's own options, in both forms unless marked for the single
+    // one; the usage lines show them after the single form's operands and
+    // before the series form's.
     std::span<const OptionSyntax> options = {};
     // The series form's operands, which the usage line shows after the
     // series options; empty for a verb without a series form.
@@ -59,8 +62,9 @@ struct VerbSyntax {
     constexpr bool HasSeriesForm() const { return !seriesOperands.empty(); }
 };
 
-// The options as the usage lines show them: "--y LIST [--x CH]".
-std::string OptionsUsage(std::span<const OptionSyntax> options);
+// The options as the usage lines show them: "--y LIST [--x CH]"; for the
+// series form, without those of the single form only.
+std::string OptionsUsage(std::span<const OptionSyntax> options, bool seriesForm = false);
 
 // A form's operands and options after the verb's name on its usage line.
 std::string SingleFormUsage(const VerbSyntax& verb);

@@ -7,6 +7,7 @@
 #include "Arguments.h"
 #include "ChannelList.h"
 #include "PlotData.h"
+#include "SeriesArguments.h"
 
 #include <optional>
 #include <string>
@@ -15,13 +16,6 @@
 namespace quillon::cli {
 
 enum class PictureFormat { Png, Svg };
-
-// One item of --y or --x: table numbers of channels, or formula rows
-// ("F3-F4"), as written.
-struct SeriesRange {
-    PlotSeries::Source source = PlotSeries::Source::Channel;
-    ChannelRange range;
-};
 
 struct PlotArguments {
     Argument source;
@@ -48,15 +42,5 @@ inline constexpr int kMaxPictureSide = 8192;
 // channel or formula row; --size is WxH within [kMinPictureSide,
 // kMaxPictureSide]; OUTPUT ends in .png or .svg (any letter case) or is "-".
 PlotArgumentsResult ReadPlotArguments(const ParsedArguments& arguments);
-
-// The series the ranges name, in the order written, each once; a problem
-// (wrong usage) when a number is no channel of a file of `channelCount`
-// columns or no row of a table of `formulaCount` rows.
-struct SeriesListResult {
-    std::optional<std::string> problem;
-    std::vector<PlotSeries> series;
-};
-SeriesListResult ResolveSeries(
-    const char* option, const std::vector<SeriesRange>& ranges, int channelCount, int formulaCount);
 
 } // namespace quillon::cli
