@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "PlotSyntax.h"
+#include "commands/LoopsSyntax.h"
 
 #include <algorithm>
 
@@ -40,6 +41,18 @@ constexpr Command kCommands[] = {
         "16 to 8192 each), --title TEXT a title above it. Needs the program\n"
         "quillon-cli-plot, installed with the window.",
         Plot },
+    { kLoopsSyntax,
+        "Analyse the hysteresis loops of SOURCE, the load --y against the\n"
+        "displacement --x, and write OUTPUT, the cycle table as a data file: one\n"
+        "line per cycle with its rows, peaks, secant stiffness, residual\n"
+        "deformations, dissipated energy, cumulative energy and equivalent\n"
+        "damping. OUTPUT ending in .xlsx writes the Excel report instead: the\n"
+        "table, the envelope with its EEEP lines, the evaluation and a chart of\n"
+        "the loops. Standard output lists the evaluation of the envelope on both\n"
+        "sides (Pmax, its displacement, Ke, du, A, Py, dy and the ductility),\n"
+        "unless OUTPUT or FILE is \"-\". A record without a full cycle gives an\n"
+        "empty table, which standard error notes.",
+        Loops, LoopsSeries },
 };
 
 // A verb with a series form has the function that runs it.

@@ -36,5 +36,7 @@ int Formulas(const ParsedArguments& arguments);
 int Convert(const ParsedArguments& arguments);
 int ConvertSeries(const ParsedArguments& arguments);
 int Plot(const ParsedArguments& arguments);
+int Loops(const ParsedArguments& arguments);
+int LoopsSeries(const ParsedArguments& arguments);
 
 } // namespace quillon::cli

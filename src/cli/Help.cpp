@@ -82,8 +82,9 @@ Series of files (--into):
   --list FILE adds the names FILE holds, one per line. PATTERN names the
   outputs: {stem} is the source's name without its extension, {name} the
   name with it, {n} its position in the series (from 1); the default is
-  {stem}_ch.csv for extract and {stem}_conv.csv for convert, and the
-  OUTPUT rule of ".csv" applies to the result. Each name must be one plain
+  {stem}_ch.csv for extract, {stem}_conv.csv for convert and
+  {stem}_loops.csv for loops, and the OUTPUT rule of ".csv" applies to
+  the result. Each name must be one plain
   file name inside DIR (no folder, drive or stream, nor "." or ".."), and
   two sources that would get the same output are wrong usage: nothing is
   written. Each source is

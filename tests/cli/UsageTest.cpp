@@ -20,6 +20,10 @@ const std::string kSynopsis
       "CONFIG SOURCE...\n"
       "       quillon-cli plot     SOURCE OUTPUT.png|OUTPUT.svg --y LIST [--x CH] [--config CONFIG] "
       "[--size WxH] [--title TEXT]\n"
+      "       quillon-cli loops    SOURCE OUTPUT --x CH --y CH [--config CONFIG] [--rows A-B] [--band D] "
+      "[--envelope FILE]\n"
+      "       quillon-cli loops    --into DIR [--name PATTERN] [--jobs N] [--list FILE] [--progress] --x CH "
+      "--y CH [--config CONFIG] [--band D] SOURCE...\n"
       "       quillon-cli --help | --version\n";
 
 TEST(CliUsage, HelpPrintsTheUsageAndTheRulesOnStandardOutput)

@@ -122,14 +122,20 @@ std::string Count(std::size_t number, std::string_view what)
 
 } // namespace
 
-int RunSeries(SeriesKind kind, const ParsedArguments& arguments)
+int RunSeries(SeriesKind kind, const ParsedArguments& arguments, const SeriesWork& prepared)
 {
     const bool extract = kind == SeriesKind::Extraction;
+    const bool loops = kind == SeriesKind::Loops;
+    // The sources follow CHANNELS or CONFIG; loops takes its series from
+    // options, and every operand is a source.
+    const std::size_t firstSource = loops ? 0 : 1;
     const std::vector<Argument>& operands = arguments.operands;
     const Argument& into = *arguments.Value(kIntoOption);
     const Argument* const name = arguments.Value(kNameOption);
     const Argument* const list = arguments.Value(kListOption);
-    if (operands.empty() || (operands.size() < 2 && !list)) {
+    if (loops && operands.empty() && !list)
+        return WrongUsage("loops --into DIR takes at least one SOURCE");
+    if (!loops && (operands.empty() || (operands.size() < 2 && !list))) {
         // "extract --into DIR takes CHANNELS and at least one SOURCE"
         const std::string names = OperandNames(arguments.verb->seriesOperands);
         return WrongUsage(std::string(arguments.verb->name) + " --into DIR takes "
@@ -153,10 +159,10 @@ int RunSeries(SeriesKind kind, const ParsedArguments& arguments)
         if (channels.problem)
             return WrongUsage(*channels.problem);
     }
-    const std::filesystem::path& config = operands[0].path;
+    const std::filesystem::path& config = loops ? prepared.configuration : operands[0].path;
 
     std::vector<std::filesystem::path> named;
-    for (std::size_t i = 1; i < operands.size(); ++i)
+    for (std::size_t i = firstSource; i < operands.size(); ++i)
         named.push_back(operands[i].path);
     SeriesSources sources = ExpandSeriesSources(named);
     if (!sources.unreadable && list) {
@@ -189,7 +195,7 @@ int RunSeries(SeriesKind kind, const ParsedArguments& arguments)
             + messages::DisplayPath(plan.output) + "\"");
     }
 
-    SeriesWork work;
+    SeriesWork work = prepared;
     work.kind = kind;
     work.configuration = config;
     work.jobs = jobs;
@@ -219,7 +225,9 @@ int RunSeries(SeriesKind kind, const ParsedArguments& arguments)
             WarnAboutFileKind(source, kDataFileHeaderLines);
             if (result.labelsDiffer)
                 Warn(source, "its channel labels differ from those of the series' first file");
-            if (!extract && !configurationWarned) {
+            if (result.outcome == SeriesOutcome::Done && result.noCycle)
+                Warn(source, kNoCycleText);
+            if (!extract && !config.empty() && !configurationWarned) {
                 WarnAboutFileKind(config, kConfigurationHeaderLines);
                 configurationWarned = true;
             }
