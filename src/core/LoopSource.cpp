@@ -1,6 +1,7 @@
 #include "LoopSource.h"
 
 #include "ExportOpening.h"
+#include "Messages.h"
 
 #include <algorithm>
 
@@ -42,15 +43,27 @@ SourceLoops AnalyseSourceLoops(const LoadedSource& source, const LoopChoice& cho
     return loops;
 }
 
-ExportResult WriteOutputBytes(
-    std::string_view bytes, const std::filesystem::path& source, const OutputTarget& target)
+ExportResult WriteMadeOutput(const std::filesystem::path& source, const OutputTarget& target,
+    const std::function<bool(std::string& bytes)>& make)
 {
     OutputFile out;
     if (const auto refused = detail::OpenExport(source, target, out, [] { return true; }))
         return *refused;
+    std::string bytes;
+    if (!make(bytes))
+        return detail::Refusal(messages::OutputWriteFailed(detail::OutputDisplayName(target)));
     if (!out.Write(bytes) || !detail::CommitOrHandOver(out, target))
         return detail::OutputFailed(out, target);
     return {};
+}
+
+ExportResult WriteOutputBytes(
+    std::string_view bytes, const std::filesystem::path& source, const OutputTarget& target)
+{
+    return WriteMadeOutput(source, target, [bytes](std::string& made) {
+        made = bytes;
+        return true;
+    });
 }
 
 } // namespace quillon

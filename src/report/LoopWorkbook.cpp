@@ -2,8 +2,6 @@
 
 #include "Cp932.h"
 #include "LoopSource.h"
-#include "Messages.h"
-#include "OutputName.h"
 #include "PlotData.h"
 
 #include <xlsxwriter.h>
@@ -274,18 +272,15 @@ std::vector<LoopPoint> ChartPoints(
 
 ExportResult WriteLoopWorkbook(const LoopWorkbook& book, const fs::path& source, const OutputTarget& target)
 {
-    if (OutputNamesSourceFile(target, source))
-        return { ExportStatus::Refused, messages::SourceOverwrite() };
-    const ExportResult failed { ExportStatus::Refused,
-        messages::OutputWriteFailed(target.standardOutput ? fs::path("-") : target.path) };
     // libxlsxwriter writes to a file name: the workbook is made under a
-    // name of its own, then goes through the exports' safe writing, which
-    // replaces the output only when every byte is in place.
-    const TemporaryFile made(TemporaryBeside(target.path));
-    std::string bytes;
-    if (!MakeWorkbook(book, made.Path()) || !ReadWhole(made.Path(), bytes))
-        return failed;
-    return WriteOutputBytes(bytes, source, target);
+    // name of its own beside the output, once the output is open (so that
+    // one that cannot be written is refused with the exports' message), and
+    // its bytes then go through the exports' safe writing, which replaces
+    // the output only when every byte is in place.
+    return WriteMadeOutput(source, target, [&](std::string& bytes) {
+        const TemporaryFile made(TemporaryBeside(target.path));
+        return MakeWorkbook(book, made.Path()) && ReadWhole(made.Path(), bytes);
+    });
 }
 
 } // namespace quillon::report

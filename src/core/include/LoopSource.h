@@ -14,7 +14,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quillon {
@@ -54,5 +56,11 @@ SourceLoops AnalyseSourceLoops(
 // complete (or standard output, or the target's hand-over).
 ExportResult WriteOutputBytes(
     std::string_view bytes, const std::filesystem::path& source, const OutputTarget& target);
+
+// The same for bytes that `make` produces once the output is open, so that
+// an output that cannot be written is refused before they are made; `make`
+// returning false refuses the output with the output message.
+ExportResult WriteMadeOutput(const std::filesystem::path& source, const OutputTarget& target,
+    const std::function<bool(std::string& bytes)>& make);
 
 } // namespace quillon
