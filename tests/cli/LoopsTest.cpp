@@ -304,7 +304,36 @@ TEST_F(CliLoops, TheSeriesFormRefusesTheSingleFormsOptions)
     }
 }
 
-#if defined(QUILLON_HAVE_EXCEL) && !defined(_WIN32)
+#ifdef QUILLON_HAVE_EXCEL
+
+// The workbook goes by the folder's wide name on Windows too (a library
+// that opened it through the ANSI code page could not find this folder),
+// and no temporary file is left beside it.
+TEST_F(CliLoops, AWorkbookIsWrittenIntoAFolderOfJapaneseName)
+{
+    const fs::path folder = folder_ / Utf8Path("試験体");
+    fs::create_directory(folder);
+    const CliRun run
+        = RunCli({ "loops", spring().string(), (folder / "report.xlsx").string(), "--x", "2", "--y", "1" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, kListing);
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string> { "report.xlsx" }));
+    EXPECT_EQ(ReadFileBytes(folder / "report.xlsx").substr(0, 4), std::string("PK\x03\x04", 4));
+}
+
+// An output that cannot be written is refused with the exports' message
+// alone, before the workbook is made.
+TEST_F(CliLoops, AWorkbookInAMissingFolderIsRefused)
+{
+    const fs::path report = folder_ / "missing" / "report.xlsx";
+    const CliRun run = RunCli({ "loops", spring().string(), report.string(), "--x", "2", "--y", "1" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, messages::OutputWriteFailed(report).text + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(FolderEntries(folder_.path()), (std::vector<std::string> { "spring.csv" }));
+}
+
+#ifndef _WIN32
 
 // Runs the Python script that reads the workbook back; its standard output.
 std::string ReadBack(const fs::path& script, const fs::path& workbook, int& status)
@@ -360,13 +389,12 @@ TEST_F(CliLoops, TheWorkbookHoldsTheTablesAndTheChart)
             + "[履歴]\n変位 [mm],荷重 [kN]\n321 points\n" + "[グラフ]\nscatterChart: 5 series\n");
 }
 
+#endif // the workbook read back
+
 #else
 
 TEST_F(CliLoops, TheWorkbookIsUnavailableInThisBuild)
 {
-#ifdef QUILLON_HAVE_EXCEL
-    GTEST_SKIP() << "workbooks are read back with python3-openpyxl, which the Windows build cannot run";
-#endif
     const CliRun run = RunCli({ "loops", spring().string(), At("report.xlsx"), "--x", "2", "--y", "1" });
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err,
