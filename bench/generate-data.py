@@ -112,13 +112,15 @@ def main():
                         help="approximate size in MB (10^6 bytes), default 100")
     parser.add_argument("--seed", type=int, default=1, help="random seed, default 1")
     parser.add_argument("--channels", type=int, default=100, help="channel count, default 100")
+    parser.add_argument("--rows", type=int, default=0,
+                        help="write exactly this many data rows instead (--size ignored)")
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
     channels = channel_table(rng, args.channels)
     history = loading_history()
     period = len(history)
-    target = int(args.size * 1_000_000)
+    target = int(args.size * 1_000_000) if args.rows == 0 else None
     chunk_rows = 2000
 
     out = sys.stdout.buffer if args.output == "-" else open(args.output, "wb")
@@ -127,7 +129,7 @@ def main():
         out.write(header)
         written = len(header)
         step = 0
-        while written < target:
+        while (step < args.rows) if target is None else (written < target):
             steps = [(step + i) % period for i in range(chunk_rows)]
             loads = [history[s] for s in steps]
             columns = []
@@ -135,9 +137,11 @@ def main():
                 noise_values = [rng.random() for _ in range(chunk_rows)]
                 columns.append(format_column(channel, loads, noise_values))
             rows = [",".join(row) for row in zip(*columns)]
+            if target is None:
+                rows = rows[: args.rows - step]
             # Stop at the row that reaches the target so the size is close to it.
             block_len = 0
-            for i, row in enumerate(rows):
+            for i, row in enumerate(rows if target is not None else []):
                 block_len += len(row) + 2
                 if written + block_len >= target:
                     rows = rows[: i + 1]
