@@ -16,7 +16,8 @@ constexpr OptionSyntax kX { "--x", "CH", true, "x\n" };
 constexpr OptionSyntax kY { "--y", "CH", true, "y\n" };
 constexpr OptionSyntax kConfig { "--config", "CONFIG", false, "config\n" };
 constexpr OptionSyntax kQuiet { "--quiet", "", false, "quiet\n" };
-constexpr OptionSyntax kLoopsOptions[] = { kX, kY, kConfig, kQuiet };
+constexpr OptionSyntax kRows { "--rows", "A-B", false, "rows\n", true }; // the single form's only
+constexpr OptionSyntax kLoopsOptions[] = { kX, kY, kConfig, kQuiet, kRows };
 constexpr VerbSyntax kLoops { "loops", "SOURCE OUTPUT", kLoopsOptions, "SOURCE..." };
 constexpr VerbSyntax kCopy { "copy", "SOURCE OUTPUT CHANNELS" };
 
@@ -38,10 +39,12 @@ std::vector<std::string> Texts(const std::vector<Argument>& arguments)
 
 TEST(ArgumentsTest, UsageLinesComeFromTheSyntax)
 {
-    EXPECT_EQ(SingleFormUsage(kLoops), "SOURCE OUTPUT --x CH --y CH [--config CONFIG] [--quiet]");
+    EXPECT_EQ(
+        SingleFormUsage(kLoops), "SOURCE OUTPUT --x CH --y CH [--config CONFIG] [--quiet] [--rows A-B]");
+    // The verb's options before the sources, those of the single form left out.
     EXPECT_EQ(SeriesFormUsage(kLoops),
-        "--into DIR [--name PATTERN] [--jobs N] [--list FILE] [--progress] SOURCE... --x CH --y CH "
-        "[--config CONFIG] [--quiet]");
+        "--into DIR [--name PATTERN] [--jobs N] [--list FILE] [--progress] --x CH --y CH [--config CONFIG] "
+        "[--quiet] SOURCE...");
     EXPECT_EQ(SingleFormUsage(kCopy), "SOURCE OUTPUT CHANNELS");
     EXPECT_EQ(
         OperandNames("SOURCE OUTPUT.png|OUTPUT.svg CHANNELS SOURCE..."), "SOURCE OUTPUT CHANNELS SOURCE");
@@ -130,9 +133,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArgumentsProblem,
         ProblemCase { "TooFewOperands", &kCopy, { "a", "b" },
             "copy takes SOURCE OUTPUT CHANNELS (3 arguments), 2 given" },
         ProblemCase { "TooManyOperandsWithOptions", &kLoops, { "a", "b", "c", "--x", "1" },
-            "loops takes SOURCE OUTPUT and the options --x CH --y CH [--config CONFIG] [--quiet] (2 "
-            "operands), 3 "
-            "given" }),
+            "loops takes SOURCE OUTPUT and the options --x CH --y CH [--config CONFIG] [--quiet] [--rows "
+            "A-B] "
+            "(2 operands), 3 given" },
+        ProblemCase { "SingleFormOptionInTheSeriesForm", &kLoops, { "--into", "d", "--rows", "1-2", "a" },
+            "--rows is for one SOURCE, not for the series form (--into)" }),
     [](const testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
 
 } // namespace
