@@ -9,6 +9,7 @@
 // DATA is a file of bench/loops (1,000,000 rows of bench/generate-data.py's
 // loading history); CH are table numbers (default: X 9, a displacement in
 // mm, Y 1, a load in kN). Prints the medians, their ratio and the cycles.
+#include "BenchFigures.h"
 #include "DataFile.h"
 #include "LoopAnalysis.h"
 #include "PlotData.h"
@@ -23,14 +24,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using quillon::bench::Median;
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using Clock = std::chrono::steady_clock;
 
 template <typename Run> double Seconds(const Run& run)
 {
@@ -41,8 +37,7 @@ template <typename Run> double Seconds(const Run& run)
 
 [[noreturn]] void Fail(const std::string& what)
 {
-    std::fprintf(stderr, "loops-bench: %s\n", what.c_str());
-    std::exit(1);
+    quillon::bench::Fail("loops-bench", what);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // DATA is the benchmark's data file (bench/run makes it, bench/generate-data.py
 // writes it). With CONFIG, the time of reading every formula row of it is
 // printed as well. Prints the medians, their ratio and the peak memory.
+#include "BenchFigures.h"
 #include "Configuration.h"
 #include "DataFile.h"
 #include "OutputFile.h"
@@ -28,17 +29,12 @@
 
 namespace {
 
+using quillon::bench::Median;
+
 using Clock = std::chrono::steady_clock;
 
 // The channels bench/run extracts: 16 of the 100.
 const std::vector<int> kChannels = { 1, 3, 7, 12, 13, 14, 15, 20, 33, 41, 50, 64, 77, 88, 99, 100 };
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 struct Times {
     double wall = 0;
@@ -68,8 +64,7 @@ double PeakMegabytes()
 
 [[noreturn]] void Fail(const std::string& what)
 {
-    std::fprintf(stderr, "plot-read: %s\n", what.c_str());
-    std::exit(1);
+    quillon::bench::Fail("plot-read", what);
 }
 
 } // namespace
