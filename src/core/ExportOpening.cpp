@@ -1,7 +1,6 @@
 #include "ExportOpening.h"
 
 #include "OutputName.h"
-#include "WholeOutput.h"
 
 #include <utility>
 
@@ -56,18 +55,3 @@ bool CommitOrHandOver(OutputFile& out, const OutputTarget& output)
 }
 
 } // namespace quillon::detail
-
-namespace quillon {
-
-ExportResult WriteWholeOutput(
-    const std::filesystem::path& source, const OutputTarget& output, std::string_view bytes)
-{
-    OutputFile out;
-    if (!source.empty() && OutputNamesSourceFile(output, source))
-        return detail::Refusal(messages::SourceOverwrite());
-    if (!out.Open(output) || !out.Write(bytes) || !detail::CommitOrHandOver(out, output))
-        return detail::OutputFailed(out, output);
-    return {};
-}
-
-} // namespace quillon

@@ -1,9 +1,12 @@
 #include "LoopPanel.h"
 
 #include "FilePaths.h"
+#include "LoopSource.h"
 #include "Seam.h"
 #include "UserSettings.h"
-#include "WholeOutput.h"
+#ifdef QUILLON_HAVE_EXCEL
+#include "LoopWorkbook.h"
+#endif
 #include "WorkerProgress.h"
 
 #include <QCheckBox>
@@ -37,6 +40,11 @@ const QString kChooseLoops = QStringLiteral("X-Y で X軸と荷重の系列を�
 const QString kAnalysing = QStringLiteral("解析しています…");
 const QString kAnalysisCancelled = QStringLiteral("解析を取り消しました");
 const QString kCsvFilter = QStringLiteral("CSVファイル(*.csv);;すべて(*.*)");
+#ifdef QUILLON_HAVE_EXCEL
+const QString kTableFilter = QStringLiteral("CSVファイル(*.csv);;Excelブック(*.xlsx);;すべて(*.*)");
+#else
+const QString kTableFilter = kCsvFilter;
+#endif
 
 // The colours of what is drawn over the loops: apart from the curves' own.
 constexpr QRgb kCycleColour = 0xFFFF8C00; // the chosen cycle
@@ -94,6 +102,8 @@ struct LoopPanel::Job {
     std::optional<double> band;
     PlotSeries curve;
     quillon::LoopUnits units;
+    std::string xTitle;
+    std::string yTitle;
     std::atomic<bool> cancelled { false };
     LoopAnalysis analysis;
 };
@@ -238,23 +248,23 @@ quillon::LoopUnits LoopPanel::Units() const
 {
     quillon::LoopUnits units;
     units.x = choice_.xUnit;
-    for (const LoopCurveChoice& curve : choice_.curves)
+    for (const PlotLoopCurve& curve : choice_.curves)
         if (curve_ && curve.series == *curve_)
             units.y = curve.unit;
     return units;
 }
 
-void LoopPanel::SetLoops(const LoopChoice& choice)
+void LoopPanel::SetLoops(const PlotLoops& choice)
 {
     choice_ = choice;
     {
         const QScopedValueRollback filling(filling_, true);
         curveCombo->clear();
         const auto kept = std::find_if(choice_.curves.begin(), choice_.curves.end(),
-            [this](const LoopCurveChoice& curve) { return curve_ && curve.series == *curve_; });
+            [this](const PlotLoopCurve& curve) { return curve_ && curve.series == *curve_; });
         if (kept == choice_.curves.end())
             curve_ = choice_.curves.empty() ? std::nullopt : std::optional(choice_.curves.front().series);
-        for (const LoopCurveChoice& curve : choice_.curves) {
+        for (const PlotLoopCurve& curve : choice_.curves) {
             curveCombo->addItem(curve.name);
             if (curve_ && curve.series == *curve_)
                 curveCombo->setCurrentIndex(curveCombo->count() - 1);
@@ -263,8 +273,8 @@ void LoopPanel::SetLoops(const LoopChoice& choice)
     if (!isChecked())
         return;
 
-    const LoopCurveChoice* curve = nullptr;
-    for (const LoopCurveChoice& c : choice_.curves)
+    const PlotLoopCurve* curve = nullptr;
+    for (const PlotLoopCurve& c : choice_.curves)
         if (curve_ && c.series == *curve_)
             curve = &c;
     if (!curve || choice_.x.empty()) {
@@ -296,8 +306,8 @@ void LoopPanel::SetLoops(const LoopChoice& choice)
 
 void LoopPanel::Analyse()
 {
-    const LoopCurveChoice* curve = nullptr;
-    for (const LoopCurveChoice& c : choice_.curves)
+    const PlotLoopCurve* curve = nullptr;
+    for (const PlotLoopCurve& c : choice_.curves)
         if (curve_ && c.series == *curve_)
             curve = &c;
     if (!curve || choice_.x.empty()) {
@@ -317,6 +327,8 @@ void LoopPanel::Analyse()
     job->band = Band();
     job->curve = curve->series;
     job->units = Units();
+    job->xTitle = choice_.xTitle;
+    job->yTitle = curve->title;
     job_ = job;
     statusLabel->setText(kAnalysing);
     emit AnalysisStarted();
@@ -354,6 +366,10 @@ void LoopPanel::Finished(std::uint64_t number)
         shown_ = std::move(job->analysis);
         shownCurve_ = job->curve;
         shownUnits_ = job->units;
+        shownX_ = std::move(job->x);
+        shownY_ = std::move(job->y);
+        shownXTitle_ = std::move(job->xTitle);
+        shownYTitle_ = std::move(job->yTitle);
     }
     emit AnalysisFinished();
     // A newer choice came while this one ran: it is analysed now.
@@ -504,8 +520,8 @@ QString LoopPanel::AskOutput(const QString& filter)
 
 bool LoopPanel::Write(const QString& name, const std::string& bytes)
 {
-    const quillon::ExportResult result = quillon::WriteWholeOutput(
-        choice_.source, quillon::OutputTarget::File(quillon::ui::ToPath(name)), bytes);
+    const quillon::ExportResult result = quillon::WriteOutputBytes(
+        bytes, choice_.source, quillon::OutputTarget::File(quillon::ui::ToPath(name)));
     if (result.status != quillon::ExportStatus::Done) {
         if (result.message)
             quillon::ui::ShowMessage(seam_, this, *result.message);
@@ -517,21 +533,43 @@ bool LoopPanel::Write(const QString& name, const std::string& bytes)
 
 void LoopPanel::OnSaveTable()
 {
-    SaveAs(quillon::CycleTableFile);
+    if (!shown_)
+        return;
+    const QString name = AskOutput(kTableFilter);
+    if (name.isEmpty())
+        return;
+    if (name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        WriteWorkbook(name);
+    else
+        Write(name, quillon::CycleTableFile(*shown_, shownUnits_));
 }
 
 void LoopPanel::OnSaveEnvelope()
-{
-    SaveAs(quillon::EnvelopeFile);
-}
-
-void LoopPanel::SaveAs(std::string (*bytes)(const LoopAnalysis&, const quillon::LoopUnits&))
 {
     if (!shown_)
         return;
     const QString name = AskOutput(kCsvFilter);
     if (!name.isEmpty())
-        Write(name, bytes(*shown_, shownUnits_));
+        Write(name, quillon::EnvelopeFile(*shown_, shownUnits_));
+}
+
+void LoopPanel::WriteWorkbook(const QString& name)
+{
+#ifdef QUILLON_HAVE_EXCEL
+    // The same workbook as quillon-cli loops writes for these rows.
+    quillon::report::LoopWorkbook book { *shown_, quillon::report::ChartPoints(shownX_, shownY_), shownUnits_,
+        shownXTitle_, shownYTitle_ };
+    const quillon::ExportResult result = quillon::report::WriteLoopWorkbook(
+        book, choice_.source, quillon::OutputTarget::File(quillon::ui::ToPath(name)));
+    if (result.status != quillon::ExportStatus::Done) {
+        if (result.message)
+            quillon::ui::ShowMessage(seam_, this, *result.message);
+        return;
+    }
+    statusLabel->setText(QStringLiteral("%1 を保存しました").arg(quillon::ui::ShownPath(name)));
+#else
+    (void)name;
+#endif
 }
 
 void LoopPanel::OnCopyTable()

@@ -34,18 +34,20 @@ class Seam;
 }
 
 // One curve the X-Y plot draws, which the panel may analyse as the load.
-struct LoopCurveChoice {
+struct PlotLoopCurve {
     quillon::PlotSeries series;
     QString name; // as the list and the legend show it
     std::span<const float> y; // valid until the next SetLoops
     std::string unit; // code page 932, as the files have it
+    std::string title; // UTF-8, "name [unit]", for the workbook's chart
 };
 
 // What the X-Y plot shows: the x (the displacement), the curves, and the rows.
-struct LoopChoice {
+struct PlotLoops {
     std::span<const float> x;
     std::string xUnit; // code page 932
-    std::vector<LoopCurveChoice> curves;
+    std::string xTitle; // UTF-8, "name [unit]"
+    std::vector<PlotLoopCurve> curves;
     std::size_t firstRow = 0; // the rows drawn, [firstRow, endRow)
     std::size_t endRow = 0;
     // Grows whenever the plot window's values change, so that new values at
@@ -64,7 +66,7 @@ public:
     // What the plot shows now; analyses it again when it differs from what
     // was analysed (and the panel is switched on). Nothing to analyse: an
     // empty choice.
-    void SetLoops(const LoopChoice& choice);
+    void SetLoops(const PlotLoops& choice);
     // Stops an analysis under way; the results shown before stay.
     void Cancel();
     bool Analysing() const { return worker_.joinable(); }
@@ -115,18 +117,23 @@ private:
     // Asks for an output name with `filter`; empty for a cancel or a refusal
     // already shown.
     QString AskOutput(const QString& filter);
-    // Asks for a name and writes the file `bytes` makes of the analysis shown.
-    void SaveAs(std::string (*bytes)(const quillon::LoopAnalysis&, const quillon::LoopUnits&));
     bool Write(const QString& name, const std::string& bytes);
+    // Writes the Excel workbook of the analysis shown.
+    void WriteWorkbook(const QString& name);
 
     quillon::ui::Seam& seam_;
-    LoopChoice choice_;
+    PlotLoops choice_;
     std::optional<quillon::PlotSeries> curve_; // the curve chosen in curveCombo
 
     // The analysis shown and what it was made of.
     std::optional<quillon::LoopAnalysis> shown_;
     std::optional<quillon::PlotSeries> shownCurve_;
     quillon::LoopUnits shownUnits_;
+    // The rows analysed, for the workbook's chart of the loops, and the axes' titles.
+    std::vector<float> shownX_;
+    std::vector<float> shownY_;
+    std::string shownXTitle_;
+    std::string shownYTitle_;
     // The key of the last analysis started: the values, the curve, the rows
     // and the band. A choice with the same key needs no new analysis.
     struct Key {

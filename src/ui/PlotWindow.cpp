@@ -694,13 +694,14 @@ void PlotWindow::ShowPicture(bool keepView)
 
     // The loop panel analyses what the X-Y plot shows and draws its
     // results over it.
-    LoopChoice loops;
+    PlotLoops loops;
     if (xy && xValues && !drawn.empty()) {
         loops.x = picture.x;
         loops.xUnit = quillon::SeriesUnitBytes(source_, *x);
+        loops.xTitle = quillon::SeriesTitle(source_, *x);
         for (std::size_t i = 0; i < drawn.size(); ++i)
-            loops.curves.push_back(LoopCurveChoice { drawn[i], picture.curves[i].name, picture.curves[i].y,
-                quillon::SeriesUnitBytes(source_, drawn[i]) });
+            loops.curves.push_back(PlotLoopCurve { drawn[i], picture.curves[i].name, picture.curves[i].y,
+                quillon::SeriesUnitBytes(source_, drawn[i]), quillon::SeriesTitle(source_, drawn[i]) });
         loops.firstRow = picture.firstRow;
         loops.endRow = std::min(picture.endRow, picture.x.size());
         loops.valuesVersion = valuesVersion_;

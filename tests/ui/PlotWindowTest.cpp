@@ -759,6 +759,18 @@ TEST_F(PlotWindowTest, TheLoopPanelAnalysesTheLoopsShownAndWritesWhatTheCommandL
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), quillon::CycleTableText(expected, units));
     EXPECT_TRUE(seam.warnings.empty());
 
+#ifdef QUILLON_HAVE_EXCEL
+    // The table saved as an Excel workbook (read back in the command line's
+    // tests, which write the same workbook): a zip file, nothing left beside.
+    seam.saveAnswers.push_back(QString::fromStdString((dir / "report.xlsx").string()));
+    panel.saveTableButton->click();
+    EXPECT_TRUE(seam.warnings.empty());
+    ASSERT_TRUE(std::filesystem::exists(dir / "report.xlsx"));
+    EXPECT_EQ(ReadFileBytes(dir / "report.xlsx").substr(0, 4), std::string("PK\x03\x04"));
+    EXPECT_EQ(seam.saveRequests.back().filter,
+        QStringLiteral("CSVファイル(*.csv);;Excelブック(*.xlsx);;すべて(*.*)"));
+#endif
+
     // The data file itself is never an output.
     seam.saveAnswers.push_back(QString::fromStdString(source.string()));
     panel.saveTableButton->click();

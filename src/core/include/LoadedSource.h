@@ -69,7 +69,6 @@ std::string SeriesUnit(const LoadedSource& source, const PlotSeries& series);
 // from the series, such as the loop analysis's tables.
 std::string SeriesUnitBytes(const LoadedSource& source, const PlotSeries& series);
 
-
 // A series' title, "name [unit]" (the name alone without a unit): a
 // channel's measuring-point name, or its label where it has none (its table
 // number with "CH" where both are blank); a formula row's name, or "F" and its
