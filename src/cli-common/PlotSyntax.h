@@ -26,4 +26,11 @@ inline constexpr OptionSyntax kPlotOptions[]
 
 inline constexpr VerbSyntax kPlotSyntax { "plot", "SOURCE OUTPUT.png|OUTPUT.svg", kPlotOptions };
 
+// How quillon-cli starts the plot program: this word and quillon-cli's
+// process number, then the verb's arguments. The plot program writes the
+// picture's bytes to its standard output, a pipe quillon-cli reads, and
+// quillon-cli alone writes OUTPUT; so the picture never needs a temporary
+// folder, and a plot program whose quillon-cli is gone can replace nothing.
+inline constexpr const char* kPlotHandOver = "--picture-to-quillon-cli";
+
 } // namespace quillon::cli

@@ -1,18 +1,21 @@
 // quillon-cli-plot: the picture of "quillon-cli plot". quillon-cli starts it
-// with the arguments after the verb; it reads the series as the window's
-// plot reads them and draws them through the same picture, offscreen, so
-// that no display is needed. Messages and exit statuses are quillon-cli's.
+// with the arguments after the verb and a pipe as its standard output; it
+// reads the series as the window's plot reads them, through the same
+// loaded-source layer (so titles and legend entries are the window's), draws
+// them through the same picture, offscreen, and writes the picture's bytes
+// to the pipe. quillon-cli owns OUTPUT: it commits what it read only when
+// this program ended well. Messages and exit statuses are quillon-cli's.
+//
+// This program writes no file, so a stop has nothing to clean up here: the
+// stop signals keep their default action and end it at once in any phase
+// (reading, drawing, encoding), and it ends with quillon-cli, which may be
+// killed without a chance to pass anything on.
 #include "Arguments.h"
-#include "Configuration.h"
 #include "Console.h"
-#include "Cp932.h"
-#include "DataFile.h"
-#include "FileKind.h"
 #include "FileKindWarning.h"
+#include "LoadedSource.h"
 #include "Messages.h"
 #include "Outcome.h"
-#include "OutputFile.h"
-#include "OutputName.h"
 #include "PlotArguments.h"
 #include "PlotData.h"
 #include "PlotPicture.h"
@@ -21,190 +24,114 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+#include <csignal>
+#include <unistd.h>
 
 namespace quillon::cli {
 
 namespace {
 
-// What a failed open, write or commit of the output means to the user, as
-// the exports say it.
-int OutputFailed(const OutputFile& out, const Argument& output)
+// Ends this program when the quillon-cli that started it ends, however it
+// ends (a kill -9 included); false when it has already gone.
+bool EndWithParent(const char* parentText)
 {
-    const std::filesystem::path name = output.text == "-" ? std::filesystem::path("-") : output.path;
-    switch (out.Failure()) {
-    case OutputFailure::Memory:
-        return Refused(messages::OutOfMemory());
-    case OutputFailure::Stopped:
-        return kExitRefused; // a stop: the caller ends by its signal
-    case OutputFailure::InUse:
-        return Refused(messages::OutputInUse(name));
-    case OutputFailure::None:
-    case OutputFailure::Write:
-        break;
-    }
-    return Refused(messages::OutputWriteFailed(name));
-}
-
-// A series' title in the legend and on an axis: its name and unit, decoded
-// from code page 932, "name [unit]"; a channel without a name is called by
-// its label.
-QString SeriesTitle(const PlotSeries& series, const DataFileHeader& header, const FormulaTable& table)
-{
-    std::string name;
-    std::string unit;
-    if (series.source == PlotSeries::Source::Channel) {
-        const auto k = static_cast<std::size_t>(series.number - 1);
-        name = header.table.PointName[k];
-        if (name.empty())
-            name = header.rows[k][1];
-        unit = header.table.ChannelUnit[k];
-    } else {
-        const FormulaRow& row = table[static_cast<std::size_t>(series.number - 1)];
-        name = row.FormulaName;
-        // As the converted file's fourth line has it: without blanks.
-        for (const char c : row.FormulaUnit) {
-            if (c != ' ')
-                unit += c;
-        }
-    }
-    QString title = QString::fromStdString(Cp932ToUtf8(name)).trimmed();
-    const QString unitText = QString::fromStdString(Cp932ToUtf8(unit)).trimmed();
-    if (title.isEmpty())
-        title = series.source == PlotSeries::Source::Channel ? QStringLiteral("%1CH").arg(series.number)
-                                                             : QStringLiteral("F%1").arg(series.number);
-    if (!unitText.isEmpty())
-        title += QStringLiteral(" [%1]").arg(unitText);
-    return title;
-}
-
-// The y axis: the one series' title, or the units of several.
-QString YTitle(const std::vector<QString>& titles)
-{
-    if (titles.size() == 1)
-        return titles.front();
-    QStringList units;
-    for (const QString& title : titles) {
-        const qsizetype open = title.lastIndexOf(QStringLiteral(" ["));
-        if (open >= 0 && title.endsWith(u']')) {
-            const QString unit = title.mid(open + 2, title.size() - open - 3);
-            if (!units.contains(unit))
-                units << unit;
-        }
-    }
-    return units.isEmpty() ? QString() : QStringLiteral("[%1]").arg(units.join(QStringLiteral(", ")));
+    char* end = nullptr;
+    const long parent = std::strtol(parentText, &end, 10);
+    if (end == parentText || *end != '\0' || parent <= 1)
+        return false;
+#ifdef __linux__
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        return false;
+#endif
+    // Checked once the death signal is set: a parent that went before it
+    // was set sends none.
+    return ::getppid() == static_cast<pid_t>(parent);
 }
 
 int Plot(const std::vector<Argument>& given)
 {
     // Wrong usage says only the problem: quillon-cli prints the usage lines
-    // after it.
+    // after it. quillon-cli has checked the arguments already; the series
+    // can be checked only against the source's header.
     const ParsedArguments arguments = ParseArguments(kPlotSyntax, given);
     if (arguments.problem)
         return UsageProblem(*arguments.problem);
-    if (arguments.help) {
-        // quillon-cli answers "plot --help" itself; run on its own, this
-        // program says how it is run.
-        WriteText(stdout, "Usage: quillon-cli plot " + SingleFormUsage(kPlotSyntax) + "\n");
-        return kExitDone;
-    }
     const PlotArgumentsResult parsed = ReadPlotArguments(arguments);
     if (parsed.problem)
         return UsageProblem(*parsed.problem);
     const PlotArguments& plot = parsed.arguments;
 
-    const DataFileHeaderResult header = ReadDataFileHeader(plot.source.path);
-    if (header.error)
-        return Refused(*header.error);
-    WarnAboutFileKind(plot.source.path, kDataFileHeaderLines);
-    const int channelCount = header.header.table.DataChannelCount;
-    ConfigurationResult configuration;
+    SourceOpening opening = OpenSource(plot.source.path);
+    if (opening.error)
+        return Refused(*opening.error);
+    LoadedSource& source = opening.source;
+    PrintFileKindWarning(plot.source.path, source.kindWarning);
     if (plot.config) {
-        configuration = LoadConfiguration(plot.config->path, header.header.table);
-        WarnAboutFileKind(plot.config->path, kConfigurationHeaderLines);
-        if (configuration.error)
-            return Refused(*configuration.error);
+        const ConfigurationLoading loading = LoadSourceConfiguration(source, plot.config->path);
+        PrintFileKindWarning(plot.config->path, loading.kindWarning);
+        if (loading.error)
+            return Refused(*loading.error);
     }
-    const int formulaCount = static_cast<int>(configuration.table.size());
-    const SeriesListResult y = ResolveSeries("--y", plot.y, channelCount, formulaCount);
+    const int formulaCount = static_cast<int>(source.formulas.size());
+    const SeriesListResult y = ResolveSeries("--y", plot.y, source.ChannelCount(), formulaCount);
     if (y.problem)
         return UsageProblem(*y.problem);
     std::vector<PlotSeries> series = y.series;
     if (plot.x) {
-        const SeriesListResult x = ResolveSeries("--x", { *plot.x }, channelCount, formulaCount);
+        const SeriesListResult x = ResolveSeries("--x", { *plot.x }, source.ChannelCount(), formulaCount);
         if (x.problem)
             return UsageProblem(*x.problem);
         series.push_back(x.series.front());
     }
 
-    const OutputTarget target
-        = plot.output.text == "-" ? OutputTarget::StandardOutput() : OutputTarget::File(plot.output.path);
-    if (OutputNamesSourceFile(target, plot.source.path))
-        return Refused(messages::SourceOverwrite());
-
-    // The output is opened before the long read, so that one that cannot be
-    // written is refused at once; it replaces an earlier file only once the
-    // picture is complete.
-    StopSignals stop;
-    OutputFile out;
-    if (!out.Open(target)) {
-        const int status = OutputFailed(out, plot.output);
-        stop.EndIfSignalled();
-        return status;
-    }
     PlotColumns columns;
-    const ExportResult read = ReadPlotColumns(plot.source.path, channelCount,
-        plot.config ? &configuration.table : nullptr, series, columns, stop.CancelOnSignal());
-    if (read.status != ExportStatus::Done) {
-        out.Abandon();
-        stop.EndIfSignalled();
+    const ExportResult read = ReadPlotColumns(source.path, source.ChannelCount(),
+        plot.config ? &source.formulas : nullptr, series, columns);
+    if (read.status != ExportStatus::Done)
         return read.message ? Refused(*read.message) : kExitRefused;
-    }
 
+    // The picture the window draws for the same choice: its legend entries,
+    // axis titles and row-number axis.
     plot::PlotPicture picture;
-    std::vector<QString> titles;
     for (std::size_t i = 0; i < y.series.size(); ++i) {
-        titles.push_back(SeriesTitle(y.series[i], header.header, configuration.table));
-        picture.curves.push_back({ titles.back(), columns.values[i] });
+        picture.curves.push_back(
+            { QString::fromStdString(SeriesEntry(source, y.series[i])), std::move(columns.values[i]) });
     }
     picture.title = QString::fromStdString(plot.title);
-    picture.yTitle = YTitle(titles);
+    picture.yTitle = QString::fromStdString(YAxisTitle(source, y.series));
     if (plot.x) {
         picture.mode = plot::PlotMode::XY;
-        picture.x = columns.values.back();
-        picture.xTitle = SeriesTitle(series.back(), header.header, configuration.table);
+        picture.x = std::move(columns.values.back());
+        picture.xTitle = QString::fromStdString(SeriesTitle(source, series.back()));
     } else {
         picture.mode = plot::PlotMode::TimeSeries;
-        picture.xTitle = QStringLiteral("行番号");
+        picture.xTitle = QString::fromUtf8(kRowNumberTitle);
     }
+    // Points the picture cannot hold are said, as under the window's plot.
+    PlotUndrawable undrawn;
+    for (const plot::PlotCurve& curve : picture.curves)
+        undrawn += CountUndrawable(picture.x, curve.y);
+    if (undrawn.Total() > 0)
+        WriteText(stderr, "quillon-cli: warning: " + messages::UndrawnPoints(undrawn.beyondRange, undrawn.notANumber) + "\n");
 
-    // The picture is saved as the window saves it, into a folder of its
-    // own, and its bytes then go through the safe writing of the exports.
-    const QSize size(plot.width, plot.height);
-    QTemporaryDir scratch;
-    const QString name
-        = plot.format == PictureFormat::Svg ? QStringLiteral("plot.svg") : QStringLiteral("plot.png");
-    QFile saved(scratch.filePath(name));
-    if (!scratch.isValid() || !plot::SavePicture(picture, size, saved.fileName())
-        || !saved.open(QIODevice::ReadOnly)) {
-        out.Abandon();
-        return Refused(
-            messages::OutputWriteFailed(target.standardOutput ? std::filesystem::path("-") : target.path));
-    }
-    const QByteArray bytes = saved.readAll();
-    saved.close();
-    if (!out.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
-        || !out.Commit()) {
-        const int status = OutputFailed(out, plot.output);
-        out.Abandon();
-        stop.EndIfSignalled();
-        return status;
-    }
-    stop.EndIfSignalled();
+    // The bytes go to quillon-cli as they are made.
+    QFile pipe;
+    if (!pipe.open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return kExitRefused;
+    const plot::PictureFormat format
+        = plot.format == PictureFormat::Svg ? plot::PictureFormat::Svg : plot::PictureFormat::Png;
+    if (!plot::WritePicture(picture, QSize(plot.width, plot.height), format, pipe) || !pipe.flush())
+        return Refused(messages::OutOfMemory());
     return kExitDone;
 }
 
@@ -223,13 +150,20 @@ void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
 
 int main(int argc, char** argv)
 {
-    // A file-size limit smaller than the picture is a failed write, as in
-    // quillon-cli.
+    // Run on its own, it would write a picture to a terminal: it is started
+    // only by quillon-cli, which names itself first.
+    if (argc < 3 || std::strcmp(argv[1], quillon::cli::kPlotHandOver) != 0) {
+        quillon::cli::WriteText(stderr,
+            "quillon-cli-plot: this program draws the pictures of \"quillon-cli plot\"; run that instead\n");
+        return quillon::cli::kExitUsage;
+    }
+    if (!quillon::cli::EndWithParent(argv[2]))
+        return quillon::cli::kExitRefused; // nobody is left to take the picture
     quillon::cli::IgnoreFileSizeSignal();
     if (!quillon::cli::EnoughMemoryToStart())
         return quillon::cli::kExitRefused;
     std::vector<quillon::cli::Argument> arguments;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 3; i < argc; ++i)
         arguments.push_back({ argv[i], std::filesystem::path(argv[i]) });
     // No display is needed to draw; a user who has one may still choose
     // another platform.

@@ -896,50 +896,51 @@ QImage RenderImage(const PlotPicture& picture, QSize size)
     return image;
 }
 
-bool SavePicture(const PlotPicture& picture, QSize size, const QString& path)
+bool WritePicture(const PlotPicture& picture, QSize size, PictureFormat format, QIODevice& device)
 {
     if (size.isEmpty())
         return false;
+    if (format == PictureFormat::Png) {
+        const QImage image = RenderImage(picture, size);
+        return !image.isNull() && image.save(&device, "PNG");
+    }
+#ifdef QUILLON_PLOT_SVG
+    QSvgGenerator generator;
+    generator.setOutputDevice(&device);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    // A pixel of the picture is a CSS pixel, 1/96 inch, as viewers and
+    // office programs size an SVG.
+    generator.setResolution(96);
+    generator.setTitle(picture.title);
+    QPainter painter;
+    if (!painter.begin(&generator))
+        return false;
+    PaintPicture(painter, size, picture);
+    return painter.end();
+#else
+    return false;
+#endif
+}
+
+bool SavePicture(const PlotPicture& picture, QSize size, const QString& path)
+{
     const QString suffix = QFileInfo(path).suffix().toLower();
+    PictureFormat format = PictureFormat::Png;
+    if (suffix == QLatin1String("svg") && CanSaveSvg())
+        format = PictureFormat::Svg;
+    else if (suffix != QLatin1String("png"))
+        return false;
     // The picture goes to a temporary file beside the old one, which is
     // replaced only once every byte is written.
     QSaveFile file(path);
-    if (suffix == QLatin1String("png")) {
-        const QImage image = RenderImage(picture, size);
-        if (image.isNull() || !file.open(QIODevice::WriteOnly))
-            return false;
-        if (!image.save(&file, "PNG")) {
-            file.cancelWriting();
-            return false;
-        }
-        return file.commit();
+    if (size.isEmpty() || !file.open(QIODevice::WriteOnly))
+        return false;
+    if (!WritePicture(picture, size, format, file)) {
+        file.cancelWriting();
+        return false;
     }
-#ifdef QUILLON_PLOT_SVG
-    if (suffix == QLatin1String("svg")) {
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        QSvgGenerator generator;
-        generator.setOutputDevice(&file);
-        generator.setSize(size);
-        generator.setViewBox(QRect(QPoint(0, 0), size));
-        // A pixel of the picture is a CSS pixel, 1/96 inch, as viewers and
-        // office programs size an SVG.
-        generator.setResolution(96);
-        generator.setTitle(picture.title);
-        QPainter painter;
-        if (!painter.begin(&generator)) {
-            file.cancelWriting();
-            return false;
-        }
-        PaintPicture(painter, size, picture);
-        if (!painter.end()) {
-            file.cancelWriting();
-            return false;
-        }
-        return file.commit();
-    }
-#endif
-    return false;
+    return file.commit();
 }
 
 bool CanSaveSvg()

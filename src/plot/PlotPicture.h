@@ -20,6 +20,7 @@
 #include <span>
 #include <vector>
 
+class QIODevice;
 class QPainter;
 
 namespace quillon::plot {
@@ -107,6 +108,13 @@ void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture, int
 // already at `path` as it was.
 QImage RenderImage(const PlotPicture& picture, QSize size);
 bool SavePicture(const PlotPicture& picture, QSize size, const QString& path);
+
+// The picture's bytes as PNG or SVG, written to `device` as they are made
+// (an open file, a pipe): false when it cannot be drawn or written, or is
+// SVG in a build that cannot write it. What was written before a failure
+// stays on the device; the caller decides what becomes of it.
+enum class PictureFormat { Png, Svg };
+bool WritePicture(const PlotPicture& picture, QSize size, PictureFormat format, QIODevice& device);
 
 // Whether SavePicture writes SVG: false in a build without Qt's SVG module
 // (the window for Windows, where its sources could not be had).

@@ -7,7 +7,10 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 // The program run is quillon-cli as built, or a copy of it elsewhere.
@@ -118,7 +121,7 @@ TEST_F(PlotCli, DiagonalTimeSeriesIsDrawnWhereItLies)
     picture.mode = plot::PlotMode::TimeSeries;
     picture.xTitle = QStringLiteral("行番号");
     picture.yTitle = QStringLiteral("対角 [mm]");
-    picture.curves.push_back({ picture.yTitle, shapes_.diagonal });
+    picture.curves.push_back({ QStringLiteral("2: 対角 [mm]"), shapes_.diagonal });
     ExpectSamePicture(image, plot::RenderImage(picture, image.size()));
     // Row r + 1 holds r. The legend covers the top right corner.
     for (const double r : { 0.0, 10.0, 37.0, 50.0, 81.0 })
@@ -143,7 +146,7 @@ TEST_F(PlotCli, SquareLoopIsDrawnAsXY)
     picture.x = shapes_.loopX;
     picture.xTitle = QStringLiteral("変位 [mm]");
     picture.yTitle = QStringLiteral("荷重 [kN]");
-    picture.curves.push_back({ picture.yTitle, shapes_.loopY });
+    picture.curves.push_back({ QStringLiteral("3: 荷重 [kN]"), shapes_.loopY });
     ExpectSamePicture(image, plot::RenderImage(picture, image.size()));
     // Not the top right corner, under the legend.
     for (const auto& [x, y] : { std::pair { 0.0, 0.0 }, { 100.0, 0.0 }, { 0.0, 100.0 }, { 50.0, 0.0 },
@@ -176,7 +179,7 @@ TEST_F(PlotCli, FormulaRowsAndSvg)
     plot::PlotPicture picture;
     picture.xTitle = QStringLiteral("行番号");
     picture.yTitle = QStringLiteral("反対角 [mm]");
-    picture.curves.push_back({ picture.yTitle, negated });
+    picture.curves.push_back({ QStringLiteral("F1: 反対角 [mm]"), negated });
     ExpectSamePicture(image, plot::RenderImage(picture, image.size()));
     EXPECT_TRUE(CurveNear(image, picture, 51, -50));
 }
@@ -188,6 +191,18 @@ TEST_F(PlotCli, DashWritesPngToStandardOutput)
     EXPECT_EQ(run.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(LoadImage(run.out).size(), QSize(1200, 800)); // the default size
     EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string> {});
+}
+
+// Values beyond single precision cannot be drawn: the picture is made and
+// a warning says how many points it leaves out, as under the window's plot.
+TEST_F(PlotCli, PointsThatCannotBeDrawnAreCounted)
+{
+    const std::filesystem::path source = folder_ / "huge.csv";
+    WriteFileBytes(source, "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n1,2\r\n1e308,3\r\n2,-1e300\r\n3,4\r\n");
+    const CliRun run = RunCli({ "plot", source.string(), output().string(), "--y", "1-2", "--size", "200x100" });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "quillon-cli: warning: " + messages::UndrawnPoints(2, 0) + "\n");
+    EXPECT_EQ(LoadImage(ReadFileBytes(output())).size(), QSize(200, 100));
 }
 
 // Wrong usage (2, the problem and the usage lines) and refusals (1, the
@@ -295,32 +310,239 @@ TEST_F(PlotCli, SourceAsOutputIsRefused)
     EXPECT_EQ(ReadFileBytes(source), bytes);
 }
 
-// A stop sent to quillon-cli (a batch system's kill) reaches the plot
-// program, which leaves the earlier picture whole; quillon-cli waits for it
-// and ends by the same signal. Whenever the signal lands (before the plot
-// program starts, while it reads), that is the outcome; the file is large
-// enough that the plot is not done first.
-TEST_F(PlotCli, StopSignalKeepsAnEarlierPicture)
+// ---- Stops, kills and broken pipes ----------------------------------------
+// quillon-cli owns OUTPUT and commits it only when the plot program ended
+// well; the plot program writes no file, ends at once on a stop in any phase
+// and ends with quillon-cli however quillon-cli ends.
+
+// A source large enough that an 8192x8192 X-Y picture of it is not done in
+// the moments the stop tests wait: 2.5 million rows.
+std::filesystem::path BigSource(const std::filesystem::path& folder)
 {
     std::string bytes = "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n";
-    const std::string row = "12.345,-0.0625\r\n";
-    while (bytes.size() < 40'000'000)
-        bytes += row;
-    const std::filesystem::path source = folder_ / "big.csv";
+    bytes.reserve(40'100'000);
+    for (int i = 0; bytes.size() < 40'000'000; ++i)
+        bytes += std::to_string(i % 977) + ".25," + std::to_string((i * 7) % 1013) + ".5\r\n";
+    const std::filesystem::path source = folder / "big.csv";
     WriteFileBytes(source, bytes);
+    return source;
+}
+
+const std::vector<std::string> kSlowPlot = { "--y", "1", "--x", "2", "--size", "8192x8192" };
+
+// Whether process `pid` is still running (one that ended and that nobody
+// has reaped yet counts as ended).
+bool Runs(pid_t pid)
+{
+    std::string stat;
+    try {
+        stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z'
+        && stat[close + 2] != 'X';
+}
+
+bool EndsWithin(pid_t pid, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (Runs(pid)) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        ::usleep(10'000);
+    }
+    return true;
+}
+
+// The plot program that quillon-cli `cli` started, once it runs; 0 when
+// none ran within ten seconds.
+pid_t PlotProgramOf(pid_t cli)
+{
+    for (int i = 0; i < 1000; ++i) {
+        std::string children;
+        try {
+            children = ReadFileBytes(
+                "/proc/" + std::to_string(cli) + "/task/" + std::to_string(cli) + "/children");
+        } catch (const std::exception&) {
+            return 0;
+        }
+        if (const pid_t child = static_cast<pid_t>(std::atol(children.c_str())); child > 0)
+            return child;
+        ::usleep(10'000);
+    }
+    return 0;
+}
+
+int WaitForCli(pid_t cli)
+{
+    int status = 0;
+    while (::waitpid(cli, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return status;
+}
+
+// The files under `folder`, at any depth. (Qt may make its runtime folder
+// there when XDG_RUNTIME_DIR is not set: an empty folder, no picture.)
+std::vector<std::string> FilesUnder(const std::filesystem::path& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_directory())
+            files.push_back(entry.path().lexically_relative(folder).string());
+    }
+    return files;
+}
+
+// TMPDIR for the programs the test starts: a folder of the test's own, or
+// one that does not exist.
+class TemporaryFolderForPrograms {
+public:
+    explicit TemporaryFolderForPrograms(const std::filesystem::path& folder)
+    {
+        if (const char* const earlier = std::getenv("TMPDIR"))
+            earlier_ = earlier;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderForPrograms()
+    {
+        if (earlier_)
+            ::setenv("TMPDIR", earlier_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    TemporaryFolderForPrograms(const TemporaryFolderForPrograms&) = delete;
+    TemporaryFolderForPrograms& operator=(const TemporaryFolderForPrograms&) = delete;
+
+private:
+    std::optional<std::string> earlier_;
+};
+
+// A stop sent to quillon-cli (Ctrl-C, a batch system's kill) while the
+// picture is read, drawn or encoded ends both programs at once; quillon-cli
+// ends by the same signal, the earlier picture stays whole and nothing is
+// left in the temporary folder. The time to end is asserted only loosely
+// (it was half a minute for a large picture); bench/plot-stop measures it.
+TEST_F(PlotCli, AStopInAnyPhaseEndsBothProgramsAtOnceAndKeepsAnEarlierPicture)
+{
+    const std::filesystem::path source = BigSource(folder_.path());
+    TempDir temporary;
+    const TemporaryFolderForPrograms tmpdir(temporary.path());
+    const struct {
+        int signal;
+        int afterMs; // after the plot program started
+    } cases[] = { { SIGINT, 0 }, { SIGTERM, 150 }, { SIGHUP, 600 }, { SIGINT, 1500 }, { SIGTERM, 3000 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.afterMs) + " ms, signal " + std::to_string(c.signal));
+        WriteFileBytes(output(), "an earlier picture");
+        std::vector<std::string> arguments = { "plot", source.string(), output().string() };
+        arguments.insert(arguments.end(), kSlowPlot.begin(), kSlowPlot.end());
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ASSERT_GE(devNull, 0);
+        const pid_t cli = StartCli(arguments, devNull);
+        ::close(devNull);
+        const pid_t plot = PlotProgramOf(cli);
+        ASSERT_GT(plot, 0);
+        ::usleep(static_cast<useconds_t>(c.afterMs) * 1000);
+        const auto sent = std::chrono::steady_clock::now();
+        ::kill(cli, c.signal);
+        const int status = WaitForCli(cli);
+        const auto took = std::chrono::steady_clock::now() - sent;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        EXPECT_LT(took, std::chrono::seconds(3));
+        EXPECT_TRUE(EndsWithin(plot, std::chrono::seconds(3)));
+        EXPECT_TRUE(ReadFileBytes(output()) == "an earlier picture"); // not a picture printed in full
+        EXPECT_EQ(FolderEntries(folder_.path()), (std::vector<std::string> { "big.csv", "plot.png" }));
+        EXPECT_EQ(FilesUnder(temporary.path()), std::vector<std::string> {});
+    }
+}
+
+// kill -9 of quillon-cli gives it no chance to pass anything on: the plot
+// program ends with it and never replaces the output afterwards.
+TEST_F(PlotCli, KillOfQuillonCliEndsThePlotProgramAndTheOutputStays)
+{
+    const std::filesystem::path source = BigSource(folder_.path());
     WriteFileBytes(output(), "an earlier picture");
+    std::vector<std::string> arguments = { "plot", source.string(), output().string() };
+    arguments.insert(arguments.end(), kSlowPlot.begin(), kSlowPlot.end());
     const int devNull = ::open("/dev/null", O_WRONLY);
     ASSERT_GE(devNull, 0);
-    const pid_t cli
-        = StartCli({ "plot", source.string(), output().string(), "--y", "1", "--x", "2" }, devNull);
+    const pid_t cli = StartCli(arguments, devNull);
     ::close(devNull);
-    ::usleep(30'000);
-    ::kill(cli, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(cli, &status, 0), cli);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_TRUE(ReadFileBytes(output()) == "an earlier picture"); // not a picture printed in full
+    const pid_t plot = PlotProgramOf(cli);
+    ASSERT_GT(plot, 0);
+    ::usleep(300'000);
+    ::kill(cli, SIGKILL);
+    WaitForCli(cli);
+    EXPECT_TRUE(EndsWithin(plot, std::chrono::seconds(3)));
+    // Long enough for a plot program left running to have finished.
+    ::usleep(500'000);
+    EXPECT_TRUE(ReadFileBytes(output()) == "an earlier picture");
     EXPECT_EQ(FolderEntries(folder_.path()), (std::vector<std::string> { "big.csv", "plot.png" }));
+}
+
+// A reader that stops early ("quillon-cli plot ... - | head -c 10") ends
+// the command by the broken pipe, and no picture is left anywhere.
+TEST_F(PlotCli, AReaderThatStopsEarlyLeavesNothingBehind)
+{
+    TempDir temporary;
+    const TemporaryFolderForPrograms tmpdir(temporary.path());
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0); // the command holds only the write end
+    const pid_t cli = StartCli({ "plot", kShapes, "-", "--y", "1-4", "--size", "2000x2000" }, pipeEnds[1]);
+    ::close(pipeEnds[1]);
+    const pid_t plot = PlotProgramOf(cli);
+    char first[10];
+    std::size_t got = 0;
+    while (got < sizeof first) {
+        const ssize_t n = ::read(pipeEnds[0], first + got, sizeof first - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(std::string(first, got).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    const int status = WaitForCli(cli);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+    if (plot > 0) {
+        EXPECT_TRUE(EndsWithin(plot, std::chrono::seconds(3)));
+    }
+    EXPECT_EQ(FilesUnder(temporary.path()), std::vector<std::string> {});
+    EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string> {});
+}
+
+// The picture needs no temporary folder: a missing one changes nothing.
+TEST_F(PlotCli, AMissingTemporaryFolderIsNoObstacle)
+{
+    // Set for the command alone: the test needs a temporary folder itself.
+    const std::string saved = gCliProgram;
+    gCliProgram = "/usr/bin/env";
+    const CliRun run = RunCli({ "TMPDIR=" + (folder_ / "missing").string(), QUILLON_CLI_BUILT, "plot", kShapes,
+        output().string(), "--y", "2", "--size", "400x300" });
+    gCliProgram = saved;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(LoadImage(ReadFileBytes(output())).size(), QSize(400, 300));
+}
+
+// The plot program is quillon-cli's helper: run on its own it would write a
+// picture to a terminal, so it says what to run instead and writes nothing.
+TEST_F(PlotCli, ThePlotProgramOnItsOwnRefuses)
+{
+    const std::string program
+        = (std::filesystem::path(QUILLON_CLI_BUILT).parent_path() / "quillon-cli-plot").string();
+    const std::string saved = gCliProgram;
+    gCliProgram = program;
+    const CliRun run = RunCli({ kShapes, output().string(), "--y", "2" });
+    gCliProgram = saved;
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+        "quillon-cli-plot: this program draws the pictures of \"quillon-cli plot\"; run that instead\n");
+    EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
 // A quillon-cli without the plot program beside it (a build without the

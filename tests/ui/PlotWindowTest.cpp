@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -515,6 +516,46 @@ TEST_F(PlotWindowTest, ThePictureIsSavedAsPngAndSvgAtTheChosenSizeAndCopied)
     Plot().OnCopyPicture();
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(640, 480));
 }
+
+#ifdef QUILLON_CLI
+// The same choice at the same size is the same picture, saved from the
+// window or drawn by "quillon-cli plot": its legend entries, the y axis of
+// two units and the name of a channel that has none.
+TEST_F(PlotWindowTest, TheWindowSavesThePictureTheCommandLineDraws)
+{
+    std::string bytes = "1CH,2CH,3CH\r\n" + Sjis("経過時間,,載荷点変位") + "\r\n,,\r\ns,kN,mm\r\n";
+    for (std::size_t i = 0; i < data.time.size(); ++i)
+        bytes += QStringLiteral("%1,%2,%3\r\n")
+                     .arg(data.time[i], 0, 'f', 3)
+                     .arg(data.load[i], 0, 'f', 3)
+                     .arg(data.displacement[i], 0, 'f', 3)
+                     .toStdString();
+    const std::filesystem::path source = Write("unnamed.csv", bytes);
+    OpenData(source);
+    ShowPlot();
+    Check(QStringLiteral("2"));
+    Check(QStringLiteral("3"));
+    WaitForReads();
+    ASSERT_EQ(CheckedTexts(), (QStringList { QStringLiteral("2: 2CH [kN]"), QStringLiteral("3: 載荷点変位 [mm]") }));
+    EXPECT_EQ(Picture().yTitle, QStringLiteral("[kN, mm]"));
+    Plot().widthBox->setValue(500);
+    Plot().heightBox->setValue(320);
+    seam.saveAnswers.push_back(Q(dir / "window.png"));
+    Plot().OnSavePicture();
+    ASSERT_TRUE(seam.warnings.empty());
+
+    QProcess cli;
+    cli.start(QStringLiteral(QUILLON_CLI),
+        { QStringLiteral("plot"), Q(source), Q(dir / "cli.png"), QStringLiteral("--y"), QStringLiteral("2,3"),
+            QStringLiteral("--size"), QStringLiteral("500x320") });
+    ASSERT_TRUE(cli.waitForFinished(60'000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QImage window(Q(dir / "window.png"));
+    const QImage commandLine(Q(dir / "cli.png"));
+    ASSERT_EQ(window.size(), QSize(500, 320));
+    EXPECT_EQ(commandLine.convertToFormat(QImage::Format_RGB32), window.convertToFormat(QImage::Format_RGB32));
+}
+#endif
 
 TEST_F(PlotWindowTest, ASaveThatCannotBeWrittenSaysSoAndNeverReplacesTheDataFile)
 {
