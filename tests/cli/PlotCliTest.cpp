@@ -328,7 +328,16 @@ std::filesystem::path BigSource(const std::filesystem::path& folder)
     return source;
 }
 
-const std::vector<std::string> kSlowPlot = { "--y", "1", "--x", "2", "--size", "8192x8192" };
+// Starts an 8192x8192 X-Y picture of `source`, standard output and error
+// going nowhere; the process id of quillon-cli.
+pid_t StartSlowPlot(const std::filesystem::path& source, const std::filesystem::path& output)
+{
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    const pid_t cli = StartCli(
+        { "plot", source.string(), output.string(), "--y", "1", "--x", "2", "--size", "8192x8192" }, devNull);
+    ::close(devNull);
+    return cli;
+}
 
 // Whether process `pid` is still running (one that ended and that nobody
 // has reaped yet counts as ended).
@@ -438,12 +447,7 @@ TEST_F(PlotCli, AStopInAnyPhaseEndsBothProgramsAtOnceAndKeepsAnEarlierPicture)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.afterMs) + " ms, signal " + std::to_string(c.signal));
         WriteFileBytes(output(), "an earlier picture");
-        std::vector<std::string> arguments = { "plot", source.string(), output().string() };
-        arguments.insert(arguments.end(), kSlowPlot.begin(), kSlowPlot.end());
-        const int devNull = ::open("/dev/null", O_WRONLY);
-        ASSERT_GE(devNull, 0);
-        const pid_t cli = StartCli(arguments, devNull);
-        ::close(devNull);
+        const pid_t cli = StartSlowPlot(source, output());
         const pid_t plot = PlotProgramOf(cli);
         ASSERT_GT(plot, 0);
         ::usleep(static_cast<useconds_t>(c.afterMs) * 1000);
@@ -466,12 +470,7 @@ TEST_F(PlotCli, KillOfQuillonCliEndsThePlotProgramAndTheOutputStays)
 {
     const std::filesystem::path source = BigSource(folder_.path());
     WriteFileBytes(output(), "an earlier picture");
-    std::vector<std::string> arguments = { "plot", source.string(), output().string() };
-    arguments.insert(arguments.end(), kSlowPlot.begin(), kSlowPlot.end());
-    const int devNull = ::open("/dev/null", O_WRONLY);
-    ASSERT_GE(devNull, 0);
-    const pid_t cli = StartCli(arguments, devNull);
-    ::close(devNull);
+    const pid_t cli = StartSlowPlot(source, output());
     const pid_t plot = PlotProgramOf(cli);
     ASSERT_GT(plot, 0);
     ::usleep(300'000);
