@@ -16,6 +16,10 @@
 #include <system_error>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace quillon {
 
 namespace {
@@ -68,10 +72,22 @@ public:
                 pieces_[i][p].reset();
             }
             pieces_[i].clear();
+            ReturnFreedMemory();
         }
     }
 
 private:
+    // The pieces of a series just copied go back to the system before the
+    // next series' array is filled, so that memory holds about one copy of
+    // the values. The allocator would keep them otherwise: pieces this size
+    // come from its heap, where freed memory stays with the program.
+    static void ReturnFreedMemory()
+    {
+#ifdef __GLIBC__
+        ::malloc_trim(0);
+#endif
+    }
+
     std::vector<std::vector<std::unique_ptr<float[]>>> pieces_;
     std::vector<float*> at_;
     std::size_t rows_ = 0;
