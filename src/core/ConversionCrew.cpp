@@ -2,12 +2,10 @@
 
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace quillon::detail {
 
-namespace {
-
-// Converts every line of the batch's run; false when memory ran out.
 bool ConvertBatch(LineConverter& converter, Batch& batch) noexcept
 {
     try {
@@ -24,10 +22,9 @@ bool ConvertBatch(LineConverter& converter, Batch& batch) noexcept
     }
 }
 
-} // namespace
-
-ConversionCrew::ConversionCrew(const FormulaTable& table, unsigned threads)
-    : inline_(table)
+ConversionCrew::ConversionCrew(const FormulaTable& table, unsigned threads, BatchWork work)
+    : work_(std::move(work))
+    , inline_(table)
 {
     converters_.reserve(threads);
     for (unsigned n = 0; n < threads; ++n)
@@ -48,7 +45,7 @@ ConversionCrew::~ConversionCrew()
         stopping_ = true;
         queue_.clear();
     }
-    work_.notify_all();
+    queued_.notify_all();
     for (std::thread& thread : threads_)
         thread.join();
 }
@@ -56,7 +53,7 @@ ConversionCrew::~ConversionCrew()
 void ConversionCrew::Start(Batch& batch)
 {
     if (threads_.empty()) {
-        batch.failed = !ConvertBatch(inline_, batch);
+        batch.failed = !work_(inline_, batch);
         batch.done = true;
         return;
     }
@@ -65,7 +62,7 @@ void ConversionCrew::Start(Batch& batch)
         batch.done = false;
         queue_.push_back(&batch);
     }
-    work_.notify_one();
+    queued_.notify_one();
 }
 
 void ConversionCrew::WaitFor(Batch& batch)
@@ -76,7 +73,7 @@ void ConversionCrew::WaitFor(Batch& batch)
             Batch* other = queue_.front();
             queue_.pop_front();
             lock.unlock();
-            const bool converted = ConvertBatch(inline_, *other);
+            const bool converted = work_(inline_, *other);
             lock.lock();
             other->failed = !converted;
             other->done = true;
@@ -92,13 +89,13 @@ void ConversionCrew::Work(LineConverter& converter)
         Batch* batch = nullptr;
         {
             std::unique_lock lock(mutex_);
-            work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (queue_.empty())
                 return;
             batch = queue_.front();
             queue_.pop_front();
         }
-        const bool converted = ConvertBatch(converter, *batch);
+        const bool converted = work_(converter, *batch);
         {
             const std::lock_guard lock(mutex_);
             batch->failed = !converted;

@@ -1,6 +1,7 @@
 #include "PlotData.h"
 
 #include "ConfigurationChannels.h"
+#include "ConversionCrew.h"
 #include "DataFile.h"
 #include "ExportOpening.h"
 #include "LineConverter.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -93,15 +93,6 @@ private:
     std::size_t rows_ = 0;
 };
 
-// A run of whole lines of the source and the values read from them, row
-// after row, a value per series.
-struct ValueBatch {
-    std::vector<char> buffer; // the line reader's buffer that holds `lines`
-    std::string_view lines;
-    std::vector<float> values;
-    std::uint64_t consumed = 0; // source bytes read when the run was taken, for progress
-};
-
 // The value a formula row's cell holds in the converted file: the result
 // printed as the export prints it and read back as a field is read, so that
 // the plot shows what the file says (six decimals: 0.0000004 is 0 there, and
@@ -116,27 +107,33 @@ float CellValue(const FormulaResult& result)
     return ToSingle(ReadReal(text));
 }
 
-// The values of the series on the batch's lines, read by the conversion's
-// line converter (a channel as the conversion reads it, a formula row as its
-// cell holds it).
-void ReadBatch(detail::LineConverter& converter, const std::vector<PlotSeries>& series,
-    const std::vector<bool>& isFormula, ValueBatch& batch)
+// The values of the series on the batch's lines, row after row, a value per
+// series, read by the conversion's line converter (a channel as the
+// conversion reads it, a formula row as its cell holds it). False when
+// memory ran out.
+bool ReadBatch(detail::LineConverter& converter, const std::vector<PlotSeries>& series,
+    const std::vector<bool>& isFormula, detail::Batch& batch) noexcept
 {
-    batch.values.clear();
-    std::string_view rest = batch.lines;
-    while (!rest.empty()) {
-        const std::size_t lineFeed = rest.find('\n');
-        const std::string_view line = rest.substr(0, lineFeed);
-        rest.remove_prefix(lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
-        // A line without fields gets no line in the converted file, so no
-        // row here either.
-        if (!converter.Read(line))
-            continue;
-        for (std::size_t i = 0; i < series.size(); ++i) {
-            batch.values.push_back(isFormula[i]
-                    ? CellValue(converter.Result(i))
-                    : ToSingle(converter.Channel(static_cast<std::size_t>(series[i].number))));
+    try {
+        batch.values.clear();
+        std::string_view rest = batch.lines;
+        while (!rest.empty()) {
+            const std::size_t lineFeed = rest.find('\n');
+            const std::string_view line = rest.substr(0, lineFeed);
+            rest.remove_prefix(lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
+            // A line without fields gets no line in the converted file, so no
+            // row here either.
+            if (!converter.Read(line))
+                continue;
+            for (std::size_t i = 0; i < series.size(); ++i) {
+                batch.values.push_back(isFormula[i]
+                        ? CellValue(converter.Result(i))
+                        : ToSingle(converter.Channel(static_cast<std::size_t>(series[i].number))));
+            }
         }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
     }
 }
 
@@ -206,31 +203,31 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
 
     ReadProgress report(progress, reader);
 
-    // Runs of lines are read into values on other threads while this one
-    // reads the source and gathers the values in the source's order, as the
-    // converted export shares out its lines. A source of one block is read
-    // here alone.
-    const bool threaded
-        = reader.FileSize() > LineReader::kBlockBytes && std::thread::hardware_concurrency() >= 2;
-    const std::size_t depth = threaded ? 4 : 1;
-    std::vector<ValueBatch> ring(depth);
-    std::vector<detail::LineConverter> converters;
-    converters.reserve(depth);
-    for (std::size_t n = 0; n < depth; ++n)
-        converters.emplace_back(reading);
+    // Runs of lines are read into values by the conversion's crew of
+    // threads while this one reads the source and gathers the values in the
+    // source's order, as the converted export shares out its lines. A source
+    // of one block is read here alone. The crew is declared after the ring
+    // of batches, so that it stops first.
+    const bool oneBlock = reader.FileSize() <= LineReader::kBlockBytes;
+    unsigned threads = std::min(std::thread::hardware_concurrency(), 8u);
+    if (threads < 2 || oneBlock)
+        threads = 0;
+    std::vector<detail::Batch> ring;
+    detail::ConversionCrew crew(
+        reading, threads, [&series, &isFormula](detail::LineConverter& converter, detail::Batch& batch) {
+            return ReadBatch(converter, series, isFormula, batch);
+        });
+    ring.resize(crew.Depth());
     ColumnPieces pieces(series.size());
-    // A batch being read on another thread, per place of the ring; declared
-    // last, so that it is waited for before its buffer and converter go.
-    std::vector<std::future<void>> running(depth);
     std::size_t started = 0;
     std::size_t taken = 0;
-    // Gathers the oldest batch; false when the rows are more than a plot can
-    // address.
+    // Gathers the oldest batch; false when memory ran out there or the rows
+    // are more than a plot can address.
     const auto takeOldest = [&] {
-        const std::size_t slot = taken++ % depth;
-        if (running[slot].valid())
-            running[slot].get(); // a shortage of memory there is one here
-        ValueBatch& batch = ring[slot];
+        detail::Batch& batch = ring[taken++ % ring.size()];
+        crew.WaitFor(batch);
+        if (batch.failed)
+            return false;
         if (!series.empty() && pieces.Rows() + batch.values.size() / series.size() > kMaxRows)
             return false;
         pieces.AddRows(batch.values);
@@ -238,31 +235,18 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
     };
     std::string_view lines;
     while (reader.NextLines(lines)) {
-        if (started - taken == depth) {
+        if (started - taken == ring.size()) {
             if (!takeOldest())
                 return detail::Refusal(messages::OutOfMemory());
-            if (!report(ring[(taken - 1) % depth].consumed))
+            if (!report(ring[(taken - 1) % ring.size()].consumed))
                 return cancelled();
         }
-        const std::size_t slot = started++ % depth;
-        ValueBatch& batch = ring[slot];
+        detail::Batch& batch = ring[started++ % ring.size()];
         if (!reader.ExchangeBuffer(batch.buffer))
             return readEnded();
         batch.lines = lines;
         batch.consumed = reader.BytesConsumed();
-        detail::LineConverter& converter = converters[slot];
-        if (threaded) {
-            try {
-                running[slot]
-                    = std::async(std::launch::async, [c = &converter, b = &batch, &series, &isFormula] {
-                          ReadBatch(*c, series, isFormula, *b);
-                      });
-                continue;
-            } catch (const std::system_error&) {
-                // No thread to be had: this run is read here.
-            }
-        }
-        ReadBatch(converter, series, isFormula, batch);
+        crew.Start(batch);
     }
     if (reader.Failed())
         return readEnded();
