@@ -8,7 +8,7 @@
 
 namespace quillon::cli {
 
-void WarnAboutFileKind(const std::filesystem::path& path, int headerLines)
+void WarnAboutFileKind(const std::filesystem::path& path, std::size_t headerLines)
 {
     PrintFileKindWarning(path, CheckFileKind(path, headerLines));
 }

@@ -6,6 +6,7 @@
 
 #include "Messages.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 
@@ -14,7 +15,7 @@ namespace quillon::cli {
 // Prints "quillon-cli: warning: PATH: TEXT" when the first `headerLines`
 // lines of the file show such a sign; prints nothing otherwise, nor for a
 // file that cannot be read (the command reports that itself).
-void WarnAboutFileKind(const std::filesystem::path& path, int headerLines);
+void WarnAboutFileKind(const std::filesystem::path& path, std::size_t headerLines);
 // Prints the warning the core's loaded-source layer found, if any.
 void PrintFileKindWarning(const std::filesystem::path& path, const std::optional<Message>& warning);
 

@@ -23,10 +23,10 @@ bool IsCp932Text(std::string_view text)
 
 } // namespace
 
-FileKindSign InspectHeaderBytes(std::string_view bytes, int lines)
+FileKindSign InspectHeaderBytes(std::string_view bytes, std::size_t lines)
 {
     std::size_t end = 0;
-    for (int line = 0; line < lines && end < bytes.size(); ++line) {
+    for (std::size_t line = 0; line < lines && end < bytes.size(); ++line) {
         const std::size_t feed = bytes.find('\n', end);
         end = feed == std::string_view::npos ? bytes.size() : feed + 1;
     }
@@ -54,7 +54,7 @@ std::optional<Message> FileKindWarning(FileKindSign sign)
     return std::nullopt;
 }
 
-std::optional<Message> CheckFileKind(const std::filesystem::path& path, int lines)
+std::optional<Message> CheckFileKind(const std::filesystem::path& path, std::size_t lines)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)

@@ -19,7 +19,7 @@ SourceOpening OpenSource(const std::filesystem::path& path)
     }
     opening.source.path = path;
     opening.source.header = std::move(header.header);
-    opening.source.kindWarning = CheckFileKind(path, kDataFileHeaderLines);
+    opening.source.kindWarning = CheckFileKind(path, kHeaderLines);
     return opening;
 }
 

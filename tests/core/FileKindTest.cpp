@@ -15,7 +15,7 @@ using namespace std::string_literals;
 struct SignCase {
     const char* name;
     std::string bytes;
-    int lines;
+    std::size_t lines;
     FileKindSign sign;
 };
 
@@ -73,11 +73,11 @@ TEST(FileKind, CheckReadsTheFileAndSaysNothingForAMissingOne)
     test::TempDir dir;
     const std::filesystem::path picture = dir / "picture.csv";
     test::WriteFileBytes(picture, "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"s);
-    EXPECT_EQ(CheckFileKind(picture, kDataFileHeaderLines), messages::NotDataFile());
+    EXPECT_EQ(CheckFileKind(picture, kHeaderLines), messages::NotDataFile());
     const std::filesystem::path utf8 = dir / "utf8.csv";
     test::WriteFileBytes(utf8, "1CH\r\n" + kUtf8Load + "\r\n");
-    EXPECT_EQ(CheckFileKind(utf8, kDataFileHeaderLines), messages::Utf8File());
-    EXPECT_EQ(CheckFileKind(dir / "missing.csv", kDataFileHeaderLines), std::nullopt);
+    EXPECT_EQ(CheckFileKind(utf8, kHeaderLines), messages::Utf8File());
+    EXPECT_EQ(CheckFileKind(dir / "missing.csv", kHeaderLines), std::nullopt);
 }
 
 TEST(FileKind, ALongLineIsCutAtALineEndNotInsideACharacter)
@@ -91,7 +91,7 @@ TEST(FileKind, ALongLineIsCutAtALineEndNotInsideACharacter)
     while (bytes.size() < 70 * 1024)
         bytes += kCp932Load;
     test::WriteFileBytes(path, bytes + "\r\n");
-    EXPECT_EQ(CheckFileKind(path, kDataFileHeaderLines), std::nullopt);
+    EXPECT_EQ(CheckFileKind(path, kHeaderLines), std::nullopt);
 }
 
 } // namespace

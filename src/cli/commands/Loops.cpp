@@ -163,7 +163,7 @@ int Loops(const ParsedArguments& arguments)
     SourceOpening opening = OpenSource(source.path);
     if (opening.error)
         return Refused(*opening.error);
-    WarnAboutFileKind(source.path, kDataFileHeaderLines);
+    WarnAboutFileKind(source.path, kHeaderLines);
     LoadedSource& loaded = opening.source;
     if (loops.config) {
         const ConfigurationLoading loading = LoadSourceConfiguration(loaded, loops.config->path);

@@ -222,7 +222,7 @@ int RunSeries(SeriesKind kind, const ParsedArguments& arguments, const SeriesWor
         progressLine.Clear();
         const std::filesystem::path& source = plan.items[index].source;
         if (result.headerRead) {
-            WarnAboutFileKind(source, kDataFileHeaderLines);
+            WarnAboutFileKind(source, kHeaderLines);
             if (result.labelsDiffer)
                 Warn(source, "its channel labels differ from those of the series' first file");
             if (result.outcome == SeriesOutcome::Done && result.noCycle)

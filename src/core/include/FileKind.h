@@ -5,6 +5,7 @@
 // look garbled or why its first line is refused.
 #pragma once
 
+#include "DataFile.h"
 #include "Messages.h"
 
 #include <filesystem>
@@ -13,10 +14,9 @@
 
 namespace quillon {
 
-// The lines whose texts the user reads: the four header lines of a data
-// file; the magic line and the memo line of a configuration file.
-inline constexpr int kDataFileHeaderLines = 4;
-inline constexpr int kConfigurationHeaderLines = 2;
+// The lines whose texts the user reads: a data file's header lines
+// (kHeaderLines); the magic line and the memo line of a configuration file.
+inline constexpr std::size_t kConfigurationHeaderLines = 2;
 
 enum class FileKindSign {
     None, // code page 932 text, or plain ASCII
@@ -29,13 +29,13 @@ enum class FileKindSign {
 // Utf8; otherwise a byte or pair that code page 932 does not define says
 // NotText. Line ends and a Ctrl-Z byte are ordinary bytes here: a binary
 // file's Ctrl-Z must not hide the NUL bytes after it.
-FileKindSign InspectHeaderBytes(std::string_view bytes, int lines);
+FileKindSign InspectHeaderBytes(std::string_view bytes, std::size_t lines);
 
 // The warning for a sign, or nothing for FileKindSign::None.
 std::optional<Message> FileKindWarning(FileKindSign sign);
 
 // Reads the start of the file and inspects its first `lines` lines. A file
 // that cannot be read gives nothing: the reader that follows reports that.
-std::optional<Message> CheckFileKind(const std::filesystem::path& path, int lines);
+std::optional<Message> CheckFileKind(const std::filesystem::path& path, std::size_t lines);
 
 } // namespace quillon
