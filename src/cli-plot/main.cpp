@@ -95,8 +95,8 @@ int Plot(const std::vector<Argument>& given)
     }
 
     PlotColumns columns;
-    const ExportResult read = ReadPlotColumns(source.path, source.ChannelCount(),
-        plot.config ? &source.formulas : nullptr, series, columns);
+    const ExportResult read = ReadPlotColumns(
+        source.path, source.ChannelCount(), plot.config ? &source.formulas : nullptr, series, columns);
     if (read.status != ExportStatus::Done)
         return read.message ? Refused(*read.message) : kExitRefused;
 
@@ -122,7 +122,9 @@ int Plot(const std::vector<Argument>& given)
     for (const plot::PlotCurve& curve : picture.curves)
         undrawn += CountUndrawable(picture.x, curve.y);
     if (undrawn.Total() > 0)
-        WriteText(stderr, "quillon-cli: warning: " + messages::UndrawnPoints(undrawn.beyondRange, undrawn.notANumber) + "\n");
+        WriteText(stderr,
+            "quillon-cli: warning: " + messages::UndrawnPoints(undrawn.beyondRange, undrawn.notANumber)
+                + "\n");
 
     // The bytes go to quillon-cli as they are made.
     QFile pipe;

@@ -199,7 +199,8 @@ TEST_F(PlotCli, PointsThatCannotBeDrawnAreCounted)
 {
     const std::filesystem::path source = folder_ / "huge.csv";
     WriteFileBytes(source, "1CH,2CH\r\nA,B\r\nm,m\r\nkN,mm\r\n1,2\r\n1e308,3\r\n2,-1e300\r\n3,4\r\n");
-    const CliRun run = RunCli({ "plot", source.string(), output().string(), "--y", "1-2", "--size", "200x100" });
+    const CliRun run
+        = RunCli({ "plot", source.string(), output().string(), "--y", "1-2", "--size", "200x100" });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "quillon-cli: warning: " + messages::UndrawnPoints(2, 0) + "\n");
     EXPECT_EQ(LoadImage(ReadFileBytes(output())).size(), QSize(200, 100));
@@ -519,8 +520,8 @@ TEST_F(PlotCli, AMissingTemporaryFolderIsNoObstacle)
     // Set for the command alone: the test needs a temporary folder itself.
     const std::string saved = gCliProgram;
     gCliProgram = "/usr/bin/env";
-    const CliRun run = RunCli({ "TMPDIR=" + (folder_ / "missing").string(), QUILLON_CLI_BUILT, "plot", kShapes,
-        output().string(), "--y", "2", "--size", "400x300" });
+    const CliRun run = RunCli({ "TMPDIR=" + (folder_ / "missing").string(), QUILLON_CLI_BUILT, "plot",
+        kShapes, output().string(), "--y", "2", "--size", "400x300" });
     gCliProgram = saved;
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");

@@ -536,7 +536,8 @@ TEST_F(PlotWindowTest, TheWindowSavesThePictureTheCommandLineDraws)
     Check(QStringLiteral("2"));
     Check(QStringLiteral("3"));
     WaitForReads();
-    ASSERT_EQ(CheckedTexts(), (QStringList { QStringLiteral("2: 2CH [kN]"), QStringLiteral("3: 載荷点変位 [mm]") }));
+    ASSERT_EQ(CheckedTexts(),
+        (QStringList { QStringLiteral("2: 2CH [kN]"), QStringLiteral("3: 載荷点変位 [mm]") }));
     EXPECT_EQ(Picture().yTitle, QStringLiteral("[kN, mm]"));
     Plot().widthBox->setValue(500);
     Plot().heightBox->setValue(320);
@@ -553,7 +554,8 @@ TEST_F(PlotWindowTest, TheWindowSavesThePictureTheCommandLineDraws)
     const QImage window(Q(dir / "window.png"));
     const QImage commandLine(Q(dir / "cli.png"));
     ASSERT_EQ(window.size(), QSize(500, 320));
-    EXPECT_EQ(commandLine.convertToFormat(QImage::Format_RGB32), window.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(
+        commandLine.convertToFormat(QImage::Format_RGB32), window.convertToFormat(QImage::Format_RGB32));
 }
 #endif
 

@@ -81,7 +81,8 @@ extern "C" void PassOnStopSignal(int signal)
     if (gPlotProgram > 0)
         ::kill(static_cast<pid_t>(gPlotProgram), signal);
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-        if (kStopSignals[i] == signal && gEarlier[i].sa_handler != SIG_DFL && gEarlier[i].sa_handler != SIG_IGN)
+        if (kStopSignals[i] == signal && gEarlier[i].sa_handler != SIG_DFL
+            && gEarlier[i].sa_handler != SIG_IGN)
             gEarlier[i].sa_handler(signal);
     }
     errno = saved;
@@ -214,7 +215,8 @@ int Plot(const ParsedArguments& arguments)
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
         const int error = errno;
         out.Abandon();
-        WriteText(stderr, "quillon-cli: " + program.string() + " cannot be started: " + std::strerror(error) + "\n");
+        WriteText(stderr,
+            "quillon-cli: " + program.string() + " cannot be started: " + std::strerror(error) + "\n");
         return kExitRefused;
     }
 
@@ -238,7 +240,8 @@ int Plot(const ParsedArguments& arguments)
     if (child == 0) {
         ::close(pipeEnds[0]);
         out.Abandon();
-        WriteText(stderr, "quillon-cli: " + program.string() + " cannot be started: " + std::strerror(failed) + "\n");
+        WriteText(stderr,
+            "quillon-cli: " + program.string() + " cannot be started: " + std::strerror(failed) + "\n");
         return kExitRefused;
     }
 
@@ -287,7 +290,9 @@ int Plot(const ParsedArguments& arguments)
         if (std::find(std::begin(kStopSignals), std::end(kStopSignals), signal) == std::end(kStopSignals)) {
             // Not a stop (a crash, the system's kill for want of memory):
             // said, not passed on as if the user had stopped the command.
-            WriteText(stderr, "quillon-cli: " + program.string() + " ended by signal " + std::to_string(signal) + " (" + ::strsignal(signal) + "); nothing was written\n");
+            WriteText(stderr,
+                "quillon-cli: " + program.string() + " ended by signal " + std::to_string(signal) + " ("
+                    + ::strsignal(signal) + "); nothing was written\n");
             stop.EndIfSignalled();
             return kExitRefused;
         }
