@@ -6,17 +6,14 @@
 
 #include "Messages.h"
 
-#include <cstddef>
 #include <filesystem>
 #include <optional>
 
 namespace quillon::cli {
 
-// Prints "quillon-cli: warning: PATH: TEXT" when the first `headerLines`
-// lines of the file show such a sign; prints nothing otherwise, nor for a
-// file that cannot be read (the command reports that itself).
-void WarnAboutFileKind(const std::filesystem::path& path, std::size_t headerLines);
-// Prints the warning the core's loaded-source layer found, if any.
+// Prints "quillon-cli: warning: PATH: TEXT" for the warning the core's
+// loaded-source layer found when it opened the file (OpenSource,
+// LoadSourceConfiguration); nothing when it found none.
 void PrintFileKindWarning(const std::filesystem::path& path, const std::optional<Message>& warning);
 
 } // namespace quillon::cli

@@ -34,51 +34,48 @@ std::vector<std::string> Labels(const DataFileHeader& header)
     return labels;
 }
 
-// A source as the checks before its export leave it: its header, then the
+// A source as the checks before its export leave it: opened through the
+// loaded-source layer (its header and what its bytes look like), then the
 // channels or the configuration that fit it; or the message that refuses it.
 struct CheckedSource {
     std::optional<std::string> refusal;
     bool headerRead = false;
-    DataFileHeader header;
+    LoadedSource loaded; // conversion and loops: with the configuration loaded against it
     SeriesChannels channels; // extraction
-    ConfigurationResult configuration; // conversion
-    LoadedSource loaded; // loops
+    std::optional<Message> configurationKindWarning;
 };
 
 CheckedSource CheckSource(const SeriesWork& work, const SeriesItem& item)
 {
     CheckedSource checked;
-    DataFileHeaderResult header = ReadDataFileHeader(item.source);
-    if (header.error) {
-        checked.refusal = header.error->text;
+    SourceOpening opening = OpenSource(item.source);
+    if (opening.error) {
+        checked.refusal = opening.error->text;
         return checked;
     }
     checked.headerRead = true;
-    checked.header = std::move(header.header);
+    checked.loaded = std::move(opening.source);
     switch (work.kind) {
     case SeriesKind::Extraction:
-        checked.channels = work.channels(checked.header.table.DataChannelCount);
+        checked.channels = work.channels(checked.loaded.ChannelCount());
         if (checked.channels.problem)
             checked.refusal = checked.channels.problem;
         else if (const auto message = CheckSelectionForExport(checked.channels.selectedCount))
             checked.refusal = message->text;
         break;
     case SeriesKind::Conversion:
-        checked.configuration = LoadConfiguration(work.configuration, checked.header.table);
-        if (checked.configuration.error)
-            checked.refusal = checked.configuration.error->text;
-        break;
     case SeriesKind::Loops:
-        checked.loaded.path = item.source;
-        checked.loaded.header = checked.header;
-        if (!work.configuration.empty()) {
-            const ConfigurationLoading loading = LoadSourceConfiguration(checked.loaded, work.configuration);
+        // The loops of formula rows need the configuration; plain channels
+        // do not.
+        if (work.kind == SeriesKind::Conversion || !work.configuration.empty()) {
+            ConfigurationLoading loading = LoadSourceConfiguration(checked.loaded, work.configuration);
+            checked.configurationKindWarning = std::move(loading.kindWarning);
             if (loading.error) {
                 checked.refusal = loading.error->text;
                 break;
             }
         }
-        if (work.loopsProblem)
+        if (work.kind == SeriesKind::Loops && work.loopsProblem)
             checked.refusal = work.loopsProblem(checked.loaded);
         break;
     }
@@ -95,7 +92,7 @@ std::optional<std::vector<std::string>> ReferenceLabels(const SeriesPlan& plan, 
     for (const SeriesItem& item : plan.items) {
         const CheckedSource checked = CheckSource(work, item);
         if (!checked.refusal)
-            return Labels(checked.header);
+            return Labels(checked.loaded.header);
     }
     return std::nullopt;
 }
@@ -119,12 +116,14 @@ SeriesSourceResult ExportOne(const SeriesWork& work, const SeriesItem& item,
     SeriesSourceResult result;
     const CheckedSource checked = CheckSource(work, item);
     result.headerRead = checked.headerRead;
+    result.kindWarning = checked.loaded.kindWarning;
+    result.configurationKindWarning = checked.configurationKindWarning;
     if (checked.refusal) {
         result.outcome = SeriesOutcome::Refused;
         result.message = *checked.refusal;
         return result;
     }
-    result.labelsDiffer = reference && Labels(checked.header) != *reference;
+    result.labelsDiffer = reference && Labels(checked.loaded.header) != *reference;
 
     ExportResult exported;
     switch (work.kind) {
@@ -132,8 +131,8 @@ SeriesSourceResult ExportOne(const SeriesWork& work, const SeriesItem& item,
         exported = ExportSelectedChannels(item.source, checked.channels.selected, target, progress);
         break;
     case SeriesKind::Conversion:
-        exported = ExportConvertedFile(item.source, checked.header.table.DataChannelCount,
-            checked.configuration.table, target, progress);
+        exported = ExportConvertedFile(
+            item.source, checked.loaded.ChannelCount(), checked.loaded.formulas, target, progress);
         break;
     case SeriesKind::Loops: {
         const SourceLoops loops = AnalyseSourceLoops(checked.loaded, work.loops, progress);

@@ -37,5 +37,50 @@ TEST(CliFileKindWarning, WarnsAboutAPictureAndAUtf8FileAndKeepsTheExitStatus)
     EXPECT_EQ(run.err, "");
 }
 
+// The lines of standard error that warn of a file saved as UTF-8.
+std::vector<std::string> Utf8Warnings(const std::string& err)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < err.size()) {
+        const std::size_t end = err.find('\n', start);
+        const std::string line = err.substr(start, end - start);
+        if (line.rfind("quillon-cli: warning: ", 0) == 0
+            && line.find(messages::Utf8File().text) != std::string::npos)
+            lines.push_back(line);
+        start = end == std::string::npos ? err.size() : end + 1;
+    }
+    return lines;
+}
+
+// The series form says it once per file: of each source that looks like
+// UTF-8 or a picture, and of the configuration once for the whole series.
+TEST(CliFileKindWarning, TheSeriesFormWarnsOfEachSourceAndOnceOfTheConfiguration)
+{
+    TempDir folder;
+    const std::filesystem::path good = folder / "good.csv";
+    WriteFileBytes(good, ReadFileBytes(CliFixture("six-channels.csv")));
+    const std::filesystem::path utf8 = folder / "utf8.csv";
+    WriteFileBytes(utf8, "1CH,2CH\r\n荷重,変位\r\n,\r\nkN,mm\r\n1,2\r\n");
+    const std::filesystem::path out = folder / "out";
+    std::filesystem::create_directory(out);
+
+    CliRun run = RunCli({ "extract", "--into", out.string(), "1-2", good.string(), utf8.string() });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Utf8Warnings(run.err),
+        std::vector<std::string> {
+            "quillon-cli: warning: " + utf8.string() + ": " + messages::Utf8File().text });
+
+    const std::filesystem::path config = folder / "utf8.txt";
+    WriteFileBytes(config, "構成ファイル\r\nメモ\r\nT,1\r\n");
+    const std::filesystem::path other = folder / "other.csv";
+    WriteFileBytes(other, ReadFileBytes(good));
+    run = RunCli({ "convert", "--into", out.string(), config.string(), good.string(), other.string() });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(Utf8Warnings(run.err),
+        std::vector<std::string> {
+            "quillon-cli: warning: " + config.string() + ": " + messages::Utf8File().text });
+}
+
 } // namespace
 } // namespace quillon::test

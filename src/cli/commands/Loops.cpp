@@ -5,7 +5,6 @@
 #include "Commands.h"
 
 #include "Console.h"
-#include "FileKind.h"
 #include "FileKindWarning.h"
 #include "Help.h"
 #include "LoadedSource.h"
@@ -163,11 +162,11 @@ int Loops(const ParsedArguments& arguments)
     SourceOpening opening = OpenSource(source.path);
     if (opening.error)
         return Refused(*opening.error);
-    WarnAboutFileKind(source.path, kHeaderLines);
     LoadedSource& loaded = opening.source;
+    PrintFileKindWarning(source.path, loaded.kindWarning);
     if (loops.config) {
         const ConfigurationLoading loading = LoadSourceConfiguration(loaded, loops.config->path);
-        WarnAboutFileKind(loops.config->path, kConfigurationHeaderLines);
+        PrintFileKindWarning(loops.config->path, loading.kindWarning);
         if (loading.error)
             return Refused(*loading.error);
     }

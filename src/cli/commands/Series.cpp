@@ -4,7 +4,6 @@
 #include "Configuration.h"
 #include "Console.h"
 #include "DataFile.h"
-#include "FileKind.h"
 #include "FileKindWarning.h"
 #include "Help.h"
 #include "Messages.h"
@@ -222,13 +221,13 @@ int RunSeries(SeriesKind kind, const ParsedArguments& arguments, const SeriesWor
         progressLine.Clear();
         const std::filesystem::path& source = plan.items[index].source;
         if (result.headerRead) {
-            WarnAboutFileKind(source, kHeaderLines);
+            PrintFileKindWarning(source, result.kindWarning);
             if (result.labelsDiffer)
                 Warn(source, "its channel labels differ from those of the series' first file");
             if (result.outcome == SeriesOutcome::Done && result.noCycle)
                 Warn(source, kNoCycleText);
             if (!extract && !config.empty() && !configurationWarned) {
-                WarnAboutFileKind(config, kConfigurationHeaderLines);
+                PrintFileKindWarning(config, result.configurationKindWarning);
                 configurationWarned = true;
             }
         }

@@ -29,6 +29,10 @@ struct SeriesSourceResult {
     SeriesOutcome outcome = SeriesOutcome::Done;
     std::string message; // the system's message, unless done or stopped
     bool headerRead = false; // the source's channel table was read
+    // When the header was read: the source, and the configuration loaded
+    // against it, look like a picture or a UTF-8 file (see LoadedSource).
+    std::optional<Message> kindWarning;
+    std::optional<Message> configurationKindWarning;
     // A source not refused whose channel labels differ from those of the
     // series' first source not refused: the series may not be what the user
     // thinks.
