@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/core/Cp932Table.inc, the code page 932 decoding table of Cp932.cpp.
+"""Writes src/core/text/Cp932Table.inc, the code page 932 decoding table of Cp932.cpp.
 
 Python's 'cp932' codec is Microsoft's code page 932 table (the one Windows
 uses): 0x5C is the backslash, 0x7E the tilde, 81 5F is U+FF3C, 81 60 is U+FF5E,
@@ -7,7 +7,7 @@ the NEC and IBM extensions sit in row 87 and rows ED/EE and FA-FC, and the
 user-defined rows F0-F9 map to the private use area. Run it again only if the
 table's layout changes; the output is committed.
 
-Usage: scripts/make-cp932-table.py [OUTPUT]   (default: src/core/Cp932Table.inc)
+Usage: scripts/make-cp932-table.py [OUTPUT]   (default: src/core/text/Cp932Table.inc)
 """
 import pathlib
 import sys
@@ -33,7 +33,7 @@ def rows(values, per_line=12):
 
 def main():
     root = pathlib.Path(__file__).resolve().parent.parent
-    output = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "src/core/Cp932Table.inc"
+    output = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "src/core/text/Cp932Table.inc"
 
     single = []
     for byte in range(256):
