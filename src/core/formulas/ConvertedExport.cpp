@@ -1,11 +1,11 @@
 #include "ConvertedExport.h"
 
 #include "ConfigurationChannels.h"
-#include "ConversionCrew.h"
 #include "ConvertedExportDetail.h"
 #include "DataFile.h"
 #include "ExportOpening.h"
 #include "LineConverter.h"
+#include "LinePipeline.h"
 #include "LineReader.h"
 #include "Numbers.h"
 
@@ -91,98 +91,30 @@ ExportResult ConvertInBlocks(const std::filesystem::path& source, int dataChanne
         return Refusal(messages::NoFormulas());
     // The table was tested against the data file loaded with it; the file
     // loaded now may have fewer columns.
-    for (const FormulaRow& row : table) {
-        for (const ChannelUse& use : ChannelsOf(row)) {
-            if (!ChannelFits(use, dataChannelCount))
-                return Refusal(messages::ChannelError());
-        }
-    }
+    if (!TableFits(table, dataChannelCount))
+        return Refusal(messages::ChannelError());
 
     // The source is opened and its header read, and everything the
-    // conversion needs is allocated, before anything is created. The crew is
-    // declared after the ring of batches so that it stops first.
-    LineReader reader(blockBytes);
-    std::vector<Batch> ring;
-    std::optional<ConversionCrew> crew;
+    // conversion needs is allocated, before anything is created.
+    LinePipeline lines(table, blockBytes, threads, ConvertBatch);
     OutputFile out;
-    const auto openSource = [&] {
-        std::string_view line;
-        if (!reader.Open(source))
-            return false;
-        // Header lines are only skipped; data lines of any length are held
-        // only as far as the formulas read them.
-        reader.CutLongLines(LineConverter::kFieldBytes, static_cast<std::size_t>(HighestChannel(table)) + 1,
-            FieldCut::Number);
-        for (std::size_t n = 0; n < kHeaderLines && reader.Next(line); ++n) { }
-        if (reader.Failed())
-            return false;
-        const bool oneBlock = reader.FileSize() <= blockBytes;
-        crew.emplace(table, oneBlock ? 0 : threads);
-        ring.resize(crew->Depth());
-        return true;
-    };
-    if (auto refusal = OpenExport(source, output, out, openSource))
+    if (auto refusal = OpenExport(source, output, out, [&] { return lines.Open(source); }))
         return *refusal;
     const auto abandon = [&out](ExportResult result) {
         out.Abandon();
         return result;
     };
-    const auto cancelled = [&] { return abandon({ ExportStatus::Cancelled, std::nullopt }); };
-    // A read that ended early: a stop, a shortage of memory, or a read error.
-    const auto readEnded = [&] {
-        if (reader.Stopped())
-            return cancelled();
-        return abandon(
-            Refusal(reader.OutOfMemory() ? messages::OutOfMemory() : messages::SourceReadFailed(source)));
-    };
     if (!out.Write(HeaderLines(table)))
         return abandon(OutputFailed(out, output));
-
-    ReadProgress report(progress, reader);
-
-    // A ring of batches: the oldest is written while the others convert.
-    std::size_t started = 0;
-    std::size_t written = 0;
-    // Writes the oldest batch in hand; nothing when that went well.
-    const auto writeOldest = [&]() -> std::optional<ExportResult> {
-        Batch& batch = ring[written % ring.size()];
-        crew->WaitFor(batch);
-        ++written;
-        if (batch.failed)
-            return abandon(Refusal(messages::OutOfMemory()));
+    // The oldest run is written while the others convert.
+    const auto ended = lines.Run(progress, [&](Batch& batch) -> std::optional<ExportResult> {
         if (!out.Write(batch.results))
-            return abandon(OutputFailed(out, output));
-        if (!report(batch.consumed))
-            return cancelled();
+            return OutputFailed(out, output);
         return std::nullopt;
-    };
-
-    std::string_view lines;
-    while (reader.NextLines(lines)) {
-        if (started - written == ring.size()) {
-            if (auto stop = writeOldest())
-                return *stop;
-        }
-        Batch& batch = ring[started % ring.size()];
-        if (!reader.ExchangeBuffer(batch.buffer))
-            return readEnded();
-        batch.lines = lines;
-        batch.consumed = reader.BytesConsumed();
-        crew->Start(batch);
-        ++started;
-    }
-    if (reader.Failed())
-        return readEnded();
-    while (written < started) {
-        if (auto stop = writeOldest())
-            return *stop;
-    }
-    if (!report(reader.BytesConsumed()))
-        return cancelled();
-    // A source cut short or rewritten while it was read gave lines that are
-    // not the file's: the old output stays.
-    if (!reader.Unchanged())
-        return abandon(Refusal(messages::SourceChanged(source)));
+    });
+    // The old output stays.
+    if (ended)
+        return abandon(*ended);
     if (!CommitOrHandOver(out, output))
         return abandon(OutputFailed(out, output));
     return { ExportStatus::Done, std::nullopt };

@@ -1,10 +1,10 @@
 #include "PlotData.h"
 
 #include "ConfigurationChannels.h"
-#include "ConversionCrew.h"
 #include "DataFile.h"
 #include "ExportOpening.h"
 #include "LineConverter.h"
+#include "LinePipeline.h"
 #include "LineReader.h"
 #include "Numbers.h"
 
@@ -153,113 +153,43 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
     std::vector<bool> isFormula(series.size(), false);
     for (std::size_t i = 0; i < series.size(); ++i) {
         const PlotSeries& wanted = series[i];
-        switch (wanted.source) {
-        case PlotSeries::Source::Channel: {
-            if (wanted.number < 1 || wanted.number > dataChannelCount)
-                return detail::Refusal(messages::ChannelError());
+        if (wanted.source == PlotSeries::Source::Channel) {
             FormulaRow row;
             row.Kind = FormulaKind::PassThrough;
             row.Ch1 = wanted.number;
             reading.push_back(std::move(row));
-            break;
+            continue;
         }
-        case PlotSeries::Source::Formula: {
-            if (table == nullptr || wanted.number < 1
-                || static_cast<std::size_t>(wanted.number) > table->size())
-                return detail::Refusal(messages::NoFormulas());
-            const FormulaRow& row = (*table)[static_cast<std::size_t>(wanted.number - 1)];
-            // The table was tested against the data file loaded with it; the
-            // file loaded now may have fewer columns.
-            for (const detail::ChannelUse& use : detail::ChannelsOf(row)) {
-                if (!detail::ChannelFits(use, dataChannelCount))
-                    return detail::Refusal(messages::ChannelError());
-            }
-            reading.push_back(row);
-            isFormula[i] = true;
-            break;
-        }
-        }
+        if (table == nullptr || wanted.number < 1 || static_cast<std::size_t>(wanted.number) > table->size())
+            return detail::Refusal(messages::NoFormulas());
+        reading.push_back((*table)[static_cast<std::size_t>(wanted.number - 1)]);
+        isFormula[i] = true;
     }
+    if (!detail::TableFits(reading, dataChannelCount))
+        return detail::Refusal(messages::ChannelError());
 
-    // The converted export's reading: header lines only skipped, data lines
-    // of any length held only as far as the series read them.
-    LineReader reader;
-    if (!reader.Open(source))
-        return detail::Refusal(messages::SourceReadFailed(source));
-    reader.CutLongLines(detail::LineConverter::kFieldBytes,
-        static_cast<std::size_t>(HighestChannel(reading)) + 1, FieldCut::Number);
-    const auto cancelled = [] { return ExportResult { ExportStatus::Cancelled, std::nullopt }; };
-    // A read that ended early: a stop, a shortage of memory, or a read error.
-    const auto readEnded = [&] {
-        if (reader.Stopped())
-            return cancelled();
-        return detail::Refusal(
-            reader.OutOfMemory() ? messages::OutOfMemory() : messages::SourceReadFailed(source));
-    };
-    std::string_view line;
-    for (std::size_t n = 0; n < kHeaderLines && reader.Next(line); ++n) { }
-    if (reader.Failed())
-        return readEnded();
-
-    ReadProgress report(progress, reader);
-
-    // Runs of lines are read into values by the conversion's crew of
-    // threads while this one reads the source and gathers the values in the
-    // source's order, as the converted export shares out its lines. A source
-    // of one block is read here alone. The crew is declared after the ring
-    // of batches, so that it stops first.
-    const bool oneBlock = reader.FileSize() <= LineReader::kBlockBytes;
+    // The conversion's reading, by the conversion's crew of threads, which
+    // read the values of the runs of lines while this thread gathers them in
+    // the source's order. A source of one block is read here alone.
     unsigned threads = std::min(std::thread::hardware_concurrency(), 8u);
-    if (threads < 2 || oneBlock)
+    if (threads < 2)
         threads = 0;
-    std::vector<detail::Batch> ring;
-    detail::ConversionCrew crew(
-        reading, threads, [&series, &isFormula](detail::LineConverter& converter, detail::Batch& batch) {
+    detail::LinePipeline lines(reading, LineReader::kBlockBytes, threads,
+        [&series, &isFormula](detail::LineConverter& converter, detail::Batch& batch) {
             return ReadBatch(converter, series, isFormula, batch);
         });
-    ring.resize(crew.Depth());
+    if (!lines.Open(source))
+        return lines.ReadFailure();
     ColumnPieces pieces(series.size());
-    std::size_t started = 0;
-    std::size_t taken = 0;
-    // Gathers the oldest batch; false when memory ran out there or the rows
-    // are more than a plot can address.
-    const auto takeOldest = [&] {
-        detail::Batch& batch = ring[taken++ % ring.size()];
-        crew.WaitFor(batch);
-        if (batch.failed)
-            return false;
+    const auto ended = lines.Run(progress, [&](detail::Batch& batch) -> std::optional<ExportResult> {
+        // Rows beyond what a plot can address are more than memory holds.
         if (!series.empty() && pieces.Rows() + batch.values.size() / series.size() > kMaxRows)
-            return false;
-        pieces.AddRows(batch.values);
-        return true;
-    };
-    std::string_view lines;
-    while (reader.NextLines(lines)) {
-        if (started - taken == ring.size()) {
-            if (!takeOldest())
-                return detail::Refusal(messages::OutOfMemory());
-            if (!report(ring[(taken - 1) % ring.size()].consumed))
-                return cancelled();
-        }
-        detail::Batch& batch = ring[started++ % ring.size()];
-        if (!reader.ExchangeBuffer(batch.buffer))
-            return readEnded();
-        batch.lines = lines;
-        batch.consumed = reader.BytesConsumed();
-        crew.Start(batch);
-    }
-    if (reader.Failed())
-        return readEnded();
-    if (!report(reader.BytesConsumed()))
-        return cancelled();
-    // A source cut short or rewritten while it was read gave lines that are
-    // not the file's.
-    while (taken < started) {
-        if (!takeOldest())
             return detail::Refusal(messages::OutOfMemory());
-    }
-    if (!reader.Unchanged())
-        return detail::Refusal(messages::SourceChanged(source));
+        pieces.AddRows(batch.values);
+        return std::nullopt;
+    });
+    if (ended)
+        return *ended;
 
     columns.series = series;
     pieces.MoveInto(columns.values);

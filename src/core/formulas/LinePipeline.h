@@ -1,15 +1,22 @@
-// Converting runs of lines on several threads while one thread reads the
-// source and writes the results in the source's order. Private to the core.
+// The one line pipeline of the core: a source's data lines read in runs,
+// converted on several threads while one thread reads the source and takes
+// the results in the source's order. The converted export writes them; the
+// plot's column reader gathers values. Private to the core.
 #pragma once
 
 #include "Configuration.h"
+#include "ExportResult.h"
 #include "LineConverter.h"
+#include "LineReader.h"
+#include "Progress.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -73,6 +80,49 @@ private:
     std::condition_variable finished_;
     std::deque<Batch*> queue_;
     bool stopping_ = false;
+};
+
+// A source's data lines through a crew: the line reader opened as the
+// conversion reads (header lines skipped, long lines cut to the fields the
+// table reads), then every run of data lines converted by `work` and taken
+// in the source's order.
+class LinePipeline {
+public:
+    // `table` must outlive the pipeline. `threads` 0: every run is converted
+    // on the calling thread (also for a source of one block).
+    LinePipeline(const FormulaTable& table, std::size_t blockBytes, unsigned threads, BatchWork work);
+    LinePipeline(const LinePipeline&) = delete;
+    LinePipeline& operator=(const LinePipeline&) = delete;
+
+    // Opens the source and reads past its header, and makes the crew and its
+    // ring of batches, so that everything is allocated before an export
+    // creates its output; false when the source cannot be read.
+    bool Open(const std::filesystem::path& source);
+    // Why the source could not be read, once Open or Run failed: a stop
+    // (Cancelled), a shortage of memory, or a source that cannot be read.
+    ExportResult ReadFailure() const;
+
+    // What is done with each converted run, in the source's order: nothing
+    // to go on, or the result that ends the run (a failed write, say).
+    using Take = std::function<std::optional<ExportResult>(Batch& batch)>;
+
+    // Runs every data line of the source opened through the crew and hands
+    // each run to `take`, reporting the bytes read to `progress` after each.
+    // Nothing when every line went through and the source is unchanged;
+    // otherwise the result that ended it: `take`'s, a shortage of memory, a
+    // stop (progress or the reader: Cancelled), a read failure, or a source
+    // that changed while it was read.
+    std::optional<ExportResult> Run(const Progress& progress, const Take& take);
+
+private:
+    const FormulaTable& table_;
+    BatchWork work_;
+    std::size_t blockBytes_;
+    unsigned threads_;
+    std::filesystem::path source_;
+    LineReader reader_;
+    std::vector<Batch> ring_;
+    std::optional<ConversionCrew> crew_; // after the ring, so that it stops first
 };
 
 } // namespace quillon::detail
