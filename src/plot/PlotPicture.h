@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
@@ -96,6 +97,11 @@ QRect PlotArea(const PlotPicture& picture, QSize size);
 // The legend's lines as a picture of `size` shows them: each curve's name,
 // shortened only where it is wider than a third of the plot area.
 std::vector<QString> LegendLines(const PlotPicture& picture, QSize size);
+
+// The rows of each curve that a picture of `size` draws: its reduction for
+// that size (kPlotBreak where the line breaks), so that a readout names a
+// point the picture shows.
+std::vector<std::vector<std::uint32_t>> DrawnRows(const PlotPicture& picture, QSize size);
 
 // Draws the picture onto `painter`, which covers `size` pixels. The curves
 // of a picture of pixels are drawn on two threads where there are two cores;

@@ -109,19 +109,7 @@ void PlotView::ReducePoints()
 {
     if (drawnValid_)
         return;
-    const QRect area = CurrentFrame().area;
-    const DataRect shown = ShownRect();
-    const quillon::PlotViewport viewport { shown.xMin, shown.xMax, shown.yMin, shown.yMax,
-        std::max(1, area.width()), std::max(1, area.height()) };
-    drawn_.clear();
-    for (const quillon::plot::PlotCurve& curve : picture_.curves) {
-        if (picture_.mode == PlotMode::XY)
-            drawn_.push_back(
-                quillon::ReduceXY(picture_.x, curve.y, viewport, picture_.firstRow, picture_.endRow));
-        else
-            drawn_.push_back(
-                quillon::ReduceTimeSeries(picture_.x, curve.y, viewport, picture_.firstRow, picture_.endRow));
-    }
+    drawn_ = quillon::plot::DrawnRows(picture_, size());
     drawnValid_ = true;
 }
 
