@@ -4,6 +4,7 @@
 // after a zoom and a pan, and the peak memory. See bench/README.md.
 //
 //   plot-bench [--rows N] [--series N] [--size WxH] [--repeats N] [--threads 1|2]
+//              [--kind smooth|noisy|retraced|walk|mixed|all]
 #include "PlotPicture.h"
 
 #include <QGuiApplication>
@@ -66,16 +67,18 @@ long long PeakMemory()
 
 // A cyclic loading test: a displacement that goes round `cycles` times, two
 // cycles at each amplitude, growing; every other series a load or strain
-// that answers it with its own stiffness, lag (the loop's width) and a
-// little measurement noise, so that each X-Y curve is a family of loops.
-std::vector<std::vector<float>> Record(std::size_t rows, int series, int cycles)
+// that answers it with its own stiffness, lag (the loop's width) and
+// measurement noise of `noise` (a part of the series' full range), so that
+// each X-Y curve is a family of loops.
+std::vector<std::vector<float>> Loops(std::size_t rows, int series, int cycles, double noise)
 {
     std::vector<std::vector<float>> values(series, std::vector<float>(rows));
-    std::uint32_t noise = 12345;
-    auto jitter = [&noise] {
-        noise = noise * 1664525u + 1013904223u;
-        return static_cast<double>(noise >> 8) / (1u << 24) - 0.5;
+    std::uint32_t state = 12345;
+    auto jitter = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / (1u << 24) - 0.5;
     };
+    const double largest = std::ceil(cycles / 2.0);
     for (std::size_t r = 0; r < rows; ++r) {
         const double t = 2 * std::numbers::pi * cycles * static_cast<double>(r) / static_cast<double>(rows);
         const double amplitude = 1 + std::floor(t / (4 * std::numbers::pi));
@@ -83,9 +86,62 @@ std::vector<std::vector<float>> Record(std::size_t rows, int series, int cycles)
         for (int k = 1; k < series; ++k) {
             const double lag = 0.15 + 0.05 * k;
             const double stiffness = 1 + 0.3 * k;
-            values[k][r] = static_cast<float>(
-                stiffness * amplitude * std::sin(t - lag) * (1 - 0.02 * amplitude) + 0.01 * jitter());
+            const double range = 2 * stiffness * largest;
+            values[k][r] = static_cast<float>(stiffness * amplitude * std::sin(t - lag) * (1 - 0.02 * amplitude)
+                + (0.01 + noise * range) * jitter());
         }
+    }
+    return values;
+}
+
+// Every series a random walk of its own (the displacement too): no two
+// rows alike, no loop to retrace.
+std::vector<std::vector<float>> Walks(std::size_t rows, int series)
+{
+    std::vector<std::vector<float>> values(series, std::vector<float>(rows));
+    std::uint32_t state = 777;
+    for (int k = 0; k < series; ++k) {
+        double v = 0;
+        for (std::size_t r = 0; r < rows; ++r) {
+            state = state * 1664525u + 1013904223u;
+            v += static_cast<double>(state >> 8) / (1u << 24) - 0.5;
+            values[k][r] = static_cast<float>(v);
+        }
+    }
+    return values;
+}
+
+// The kinds of record the plot must draw as fast as smooth loops: smooth
+// loops; the same with noise of a few pixels; a 400-row test record
+// retraced over and over (a long cyclic or fatigue test); random walks; and
+// a mix, a quarter of the rows of each of the others in turn.
+const char* const kKinds[] = { "smooth", "noisy", "retraced", "walk", "mixed" };
+
+std::vector<std::vector<float>> Record(const std::string& kind, std::size_t rows, int series)
+{
+    if (kind == "smooth")
+        return Loops(rows, series, 40, 0);
+    if (kind == "noisy")
+        return Loops(rows, series, 40, 0.008); // some ±3 pixels of an 800-pixel plot
+    if (kind == "retraced") {
+        const auto once = Loops(400, series, 4, 0);
+        std::vector<std::vector<float>> values(series, std::vector<float>(rows));
+        for (int k = 0; k < series; ++k) {
+            for (std::size_t r = 0; r < rows; ++r)
+                values[k][r] = once[k][r % 400];
+        }
+        return values;
+    }
+    if (kind == "walk")
+        return Walks(rows, series);
+    std::vector<std::vector<float>> values(series);
+    const std::size_t quarter = rows / 4;
+    const char* const parts[] = { "smooth", "noisy", "retraced", "walk" };
+    for (int p = 0; p < 4; ++p) {
+        const std::size_t count = p < 3 ? quarter : rows - 3 * quarter;
+        const auto part = Record(parts[p], count, series);
+        for (int k = 0; k < series; ++k)
+            values[k].insert(values[k].end(), part[k].begin(), part[k].end());
     }
     return values;
 }
@@ -186,6 +242,7 @@ int main(int argc, char* argv[])
     int width = 1200, height = 800;
     int repeats = 9;
     int threads = 0; // as the window: two where there are two cores
+    std::string kind = "all";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -196,14 +253,25 @@ int main(int argc, char* argv[])
         } else if (arg == "--size" && value && std::sscanf(value, "%dx%d", &width, &height) == 2) {
         } else if (arg == "--threads" && value) {
             threads = std::clamp(std::atoi(value), 0, 2);
+        } else if (arg == "--kind" && value) {
+            kind = value;
+            if (kind != "all" && std::find_if(std::begin(kKinds), std::end(kKinds), [&](const char* k) {
+                    return kind == k;
+                }) == std::end(kKinds))
+                kind.clear();
         } else if (arg == "--repeats" && value) {
             repeats = std::max(1, std::atoi(value));
         } else {
             std::fprintf(stderr,
-                "usage: plot-bench [--rows N] [--series N] [--size WxH] [--repeats N] [--threads 1|2]\n");
+                "usage: plot-bench [--rows N] [--series N] [--size WxH] [--repeats N] [--threads 1|2]\n"
+                "                  [--kind smooth|noisy|retraced|walk|mixed|all]\n");
             return 2;
         }
         ++i;
+    }
+    if (kind.empty()) {
+        std::fprintf(stderr, "plot-bench: --kind is one of smooth, noisy, retraced, walk, mixed, all\n");
+        return 2;
     }
     if (series < 2 || rows == 0 || width < 1 || height < 1) {
         std::fprintf(stderr, "plot-bench: at least 2 series, 1 row and 1x1 pixels\n");
@@ -214,27 +282,37 @@ int main(int argc, char* argv[])
     QGuiApplication application(argc, argv);
 
     const long long before = PeakMemory();
-    const auto values = Record(rows, series, 40);
     const QSize size(width, height);
+    std::vector<std::string> kinds;
+    for (const char* k : kKinds) {
+        if (kind == "all" || kind == k)
+            kinds.push_back(k);
+    }
+    std::vector<std::string> names;
+    std::vector<Result> results;
+    names.reserve(2 * kinds.size());
+    for (const std::string& k : kinds) {
+        const auto values = Record(k, rows, series);
 
-    PlotPicture timeSeries;
-    timeSeries.xTitle = QStringLiteral("行番号");
-    timeSeries.yTitle = QStringLiteral("値");
-    for (int k = 0; k < series; ++k)
-        timeSeries.curves.push_back({ QStringLiteral("%1CH").arg(k + 1), values[k] });
+        PlotPicture timeSeries;
+        timeSeries.xTitle = QStringLiteral("行番号");
+        timeSeries.yTitle = QStringLiteral("値");
+        for (int s = 0; s < series; ++s)
+            timeSeries.curves.push_back({ QStringLiteral("%1CH").arg(s + 1), values[s] });
 
-    PlotPicture loops;
-    loops.mode = PlotMode::XY;
-    loops.x = values[0];
-    loops.xTitle = QStringLiteral("載荷点変位 [mm]");
-    loops.yTitle = QStringLiteral("荷重 [kN]");
-    for (int k = 1; k < series; ++k)
-        loops.curves.push_back({ QStringLiteral("%1CH").arg(k + 1), values[k] });
+        PlotPicture loops;
+        loops.mode = PlotMode::XY;
+        loops.x = values[0];
+        loops.xTitle = QStringLiteral("載荷点変位 [mm]");
+        loops.yTitle = QStringLiteral("荷重 [kN]");
+        for (int s = 1; s < series; ++s)
+            loops.curves.push_back({ QStringLiteral("%1CH").arg(s + 1), values[s] });
 
-    const Result results[] = {
-        Measure("time series", timeSeries, size, repeats, threads),
-        Measure("X-Y loops", loops, size, repeats, threads),
-    };
+        names.push_back(k + ", time series");
+        results.push_back(Measure(names.back().c_str(), timeSeries, size, repeats, threads));
+        names.push_back(k + ", X-Y");
+        results.push_back(Measure(names.back().c_str(), loops, size, repeats, threads));
+    }
     const long long peak = PeakMemory();
     const double valueCount = static_cast<double>(rows) * series;
     const double target = valueCount * 4 + 64.0 * 1024 * 1024;
