@@ -282,6 +282,11 @@ TEST_F(PlotColumnsTest, RefusalsLeaveTheColumnsEmpty)
         // The table was loaded with a file of three channels; the one
         // loaded now has two.
         { "formula reading beyond the file", source, 2, &table, { Formula(2) }, messages::ChannelError() },
+        // The first series that cannot be read decides the message.
+        { "channel beyond the file before a formula row beyond the table", source, 3, &table,
+            { Channel(4), Formula(3) }, messages::ChannelError() },
+        { "formula row beyond the table before a channel beyond the file", source, 3, &table,
+            { Formula(3), Channel(4) }, messages::NoFormulas() },
         { "missing source", folder_ / "gone.csv", 3, &table, { Channel(1) },
             messages::SourceReadFailed(folder_ / "gone.csv") },
         { "folder as source", folder_.path(), 3, &table, { Formula(1) },

@@ -35,16 +35,23 @@ constexpr bool ChannelFits(const ChannelUse& use, int dataChannelCount)
     return use.number >= (use.optional ? 0 : 1) && use.number <= dataChannelCount;
 }
 
-// Whether every row of `table` reads only columns a file of
-// `dataChannelCount` columns has: the table was tested against the data file
-// loaded with it, and a file read later may have fewer.
+// Whether the row reads only columns a file of `dataChannelCount` columns
+// has, and whether every row of `table` does: the table was tested against
+// the data file loaded with it, and a file read later may have fewer.
+inline bool RowFits(const FormulaRow& row, int dataChannelCount)
+{
+    for (const ChannelUse& use : ChannelsOf(row)) {
+        if (!ChannelFits(use, dataChannelCount))
+            return false;
+    }
+    return true;
+}
+
 inline bool TableFits(const FormulaTable& table, int dataChannelCount)
 {
     for (const FormulaRow& row : table) {
-        for (const ChannelUse& use : ChannelsOf(row)) {
-            if (!ChannelFits(use, dataChannelCount))
-                return false;
-        }
+        if (!RowFits(row, dataChannelCount))
+            return false;
     }
     return true;
 }

@@ -146,27 +146,29 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
 {
     // The series as rows of one table for the conversion's own line
     // converter: a channel as a pass-through row, which gives the field read
-    // exactly as the conversion reads it, a formula row as it is. Checked as
-    // the converted export checks its table, before the source is opened.
+    // exactly as the conversion reads it, a formula row as it is. Checked
+    // series by series, in their order, as the converted export checks its
+    // table, before the source is opened.
     FormulaTable reading;
     reading.reserve(series.size());
     std::vector<bool> isFormula(series.size(), false);
     for (std::size_t i = 0; i < series.size(); ++i) {
         const PlotSeries& wanted = series[i];
+        FormulaRow row;
         if (wanted.source == PlotSeries::Source::Channel) {
-            FormulaRow row;
             row.Kind = FormulaKind::PassThrough;
             row.Ch1 = wanted.number;
-            reading.push_back(std::move(row));
-            continue;
+        } else {
+            if (table == nullptr || wanted.number < 1
+                || static_cast<std::size_t>(wanted.number) > table->size())
+                return detail::Refusal(messages::NoFormulas());
+            row = (*table)[static_cast<std::size_t>(wanted.number - 1)];
+            isFormula[i] = true;
         }
-        if (table == nullptr || wanted.number < 1 || static_cast<std::size_t>(wanted.number) > table->size())
-            return detail::Refusal(messages::NoFormulas());
-        reading.push_back((*table)[static_cast<std::size_t>(wanted.number - 1)]);
-        isFormula[i] = true;
+        if (!detail::RowFits(row, dataChannelCount))
+            return detail::Refusal(messages::ChannelError());
+        reading.push_back(std::move(row));
     }
-    if (!detail::TableFits(reading, dataChannelCount))
-        return detail::Refusal(messages::ChannelError());
 
     // The conversion's reading, by the conversion's crew of threads, which
     // read the values of the runs of lines while this thread gathers them in
