@@ -14,6 +14,13 @@ int Refused(const Message& message)
     return kExitRefused;
 }
 
+int ExitStatusOf(const ExportResult& result)
+{
+    if (result.status == ExportStatus::Done)
+        return kExitDone;
+    return result.message ? Refused(*result.message) : kExitRefused;
+}
+
 bool EnoughMemoryToStart()
 {
     // Given back at once; the heap keeps it for the program's first needs.

@@ -2,6 +2,7 @@
 // leaves on standard error when it does not succeed.
 #pragma once
 
+#include "ExportResult.h"
 #include "Messages.h"
 
 #include <string_view>
@@ -17,6 +18,11 @@ enum ExitStatus {
 // Prints the message's text alone on standard error, as the window's message
 // box shows it (the title names only the kind of error); returns kExitRefused.
 int Refused(const Message& message);
+
+// The exit status of a finished export or write: done, or refused with its
+// message printed; a cancel (a stop) is kExitRefused with nothing printed,
+// the caller then ending by the signal.
+int ExitStatusOf(const ExportResult& result);
 
 // Whether the program has a little memory to start with. Started with its
 // address space all but used up (ulimit -v), a program may not even have

@@ -98,7 +98,7 @@ int Plot(const std::vector<Argument>& given)
     const ExportResult read = ReadPlotColumns(
         source.path, source.ChannelCount(), plot.config ? &source.formulas : nullptr, series, columns);
     if (read.status != ExportStatus::Done)
-        return read.message ? Refused(*read.message) : kExitRefused;
+        return ExitStatusOf(read);
 
     // The picture the window draws for the same choice: its legend entries,
     // axis titles and row-number axis.
@@ -118,9 +118,7 @@ int Plot(const std::vector<Argument>& given)
         picture.xTitle = QString::fromUtf8(kRowNumberTitle);
     }
     // Points the picture cannot hold are said, as under the window's plot.
-    PlotUndrawable undrawn;
-    for (const plot::PlotCurve& curve : picture.curves)
-        undrawn += CountUndrawable(picture.x, curve.y);
+    const PlotUndrawable undrawn = plot::UndrawnPoints(picture);
     if (undrawn.Total() > 0)
         WriteText(stderr,
             "quillon-cli: warning: " + messages::UndrawnPoints(undrawn.beyondRange, undrawn.notANumber)

@@ -32,11 +32,8 @@ int RunExport(const std::function<ExportResult(const Progress& progress)>& expor
     StopSignals stop;
     const ExportResult result = exportFile(stop.CancelOnSignal());
     stop.EndIfSignalled();
-    if (result.status == ExportStatus::Done)
-        return kExitDone;
-    if (result.message)
-        return Refused(*result.message);
-    return kExitRefused; // cancelled without a signal to end by: never report success
+    // Cancelled without a signal to end by: never reported as success.
+    return ExitStatusOf(result);
 }
 
 } // namespace quillon::cli

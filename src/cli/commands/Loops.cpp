@@ -128,7 +128,7 @@ std::optional<int> Written(const ExportResult& result, StopSignals& stop)
         stop.EndIfSignalled();
         return kExitRefused;
     }
-    return result.message ? Refused(*result.message) : kExitRefused;
+    return ExitStatusOf(result);
 }
 
 } // namespace

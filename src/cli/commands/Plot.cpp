@@ -133,25 +133,6 @@ std::filesystem::path PlotProgram()
     return program;
 }
 
-// What a failed open, write or commit of the output means to the user, as
-// the exports say it.
-int OutputFailed(const OutputFile& out, const OutputTarget& target)
-{
-    const std::filesystem::path name = target.standardOutput ? std::filesystem::path("-") : target.path;
-    switch (out.Failure()) {
-    case OutputFailure::Memory:
-        return Refused(messages::OutOfMemory());
-    case OutputFailure::Stopped:
-        return kExitRefused; // a stop: the caller ends by its signal
-    case OutputFailure::InUse:
-        return Refused(messages::OutputInUse(name));
-    case OutputFailure::None:
-    case OutputFailure::Write:
-        break;
-    }
-    return Refused(messages::OutputWriteFailed(name));
-}
-
 // The plot program started with its standard output on the write end of
 // `pipe`; 0 and the reason when it cannot be.
 pid_t StartPlotProgram(const std::filesystem::path& program, const ParsedArguments& arguments, int pipe,
@@ -207,7 +188,7 @@ int Plot(const ParsedArguments& arguments)
     StopSignals stop;
     OutputFile out;
     if (!out.Open(target)) {
-        const int status = OutputFailed(out, target);
+        const int status = ExitStatusOf(OutputFailed(out, target));
         stop.EndIfSignalled();
         return status;
     }
@@ -279,7 +260,7 @@ int Plot(const ParsedArguments& arguments)
     gPlotProgram = 0;
 
     if (!written) {
-        const int refused = OutputFailed(out, target);
+        const int refused = ExitStatusOf(OutputFailed(out, target));
         out.Abandon();
         stop.EndIfSignalled();
         return refused;
@@ -311,7 +292,7 @@ int Plot(const ParsedArguments& arguments)
         return code;
     }
     if (!out.Commit()) {
-        const int refused = OutputFailed(out, target);
+        const int refused = ExitStatusOf(OutputFailed(out, target));
         out.Abandon();
         stop.EndIfSignalled();
         return refused;

@@ -545,7 +545,7 @@ ExportResult ExtractInBlocks(const std::filesystem::path& source, const std::vec
         }
         extractor.Block(block, size);
         if (extractor.Failed())
-            return abandon(detail::OutputFailed(out, output));
+            return abandon(OutputFailed(out, output));
         if (progress && !progress(done, std::max(total, done)))
             return abandon({ ExportStatus::Cancelled, std::nullopt });
         if (ended)
@@ -558,7 +558,7 @@ ExportResult ExtractInBlocks(const std::filesystem::path& source, const std::vec
     if (!filesystem::StillTheSameFile(in.file, source, opened))
         return abandon(detail::Refusal(messages::SourceChanged(source)));
     if (!extractor.Finish() || !detail::CommitOrHandOver(out, output))
-        return abandon(detail::OutputFailed(out, output));
+        return abandon(OutputFailed(out, output));
     return { ExportStatus::Done, std::nullopt };
 }
 

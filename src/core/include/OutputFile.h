@@ -6,6 +6,7 @@
 // standard output likewise.
 #pragma once
 
+#include "ExportResult.h"
 #include "FileSystem.h"
 
 #include <cstddef>
@@ -93,5 +94,11 @@ private:
     OutputFailure failure_ = OutputFailure::None;
     bool open_ = false;
 };
+
+// What a failed open, write or commit of `out` means to the user, as every
+// export says it: a shortage of memory, a stop (Cancelled, no message), an
+// output another program holds (Windows), or the output message, which names
+// standard output "-".
+ExportResult OutputFailed(const OutputFile& out, const OutputTarget& output);
 
 } // namespace quillon

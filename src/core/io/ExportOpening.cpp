@@ -16,22 +16,6 @@ ExportResult Refusal(Message message)
     return { ExportStatus::Refused, std::move(message) };
 }
 
-ExportResult OutputFailed(const OutputFile& out, const OutputTarget& output)
-{
-    switch (out.Failure()) {
-    case OutputFailure::Memory:
-        return Refusal(messages::OutOfMemory());
-    case OutputFailure::Stopped:
-        return { ExportStatus::Cancelled, std::nullopt };
-    case OutputFailure::InUse:
-        return Refusal(messages::OutputInUse(OutputDisplayName(output)));
-    case OutputFailure::None:
-    case OutputFailure::Write:
-        break;
-    }
-    return Refusal(messages::OutputWriteFailed(OutputDisplayName(output)));
-}
-
 std::optional<ExportResult> OpenExport(const std::filesystem::path& source, const OutputTarget& output,
     OutputFile& out, const std::function<bool()>& openSource)
 {
@@ -55,3 +39,25 @@ bool CommitOrHandOver(OutputFile& out, const OutputTarget& output)
 }
 
 } // namespace quillon::detail
+
+namespace quillon {
+
+ExportResult OutputFailed(const OutputFile& out, const OutputTarget& output)
+{
+    using detail::OutputDisplayName;
+    using detail::Refusal;
+    switch (out.Failure()) {
+    case OutputFailure::Memory:
+        return Refusal(messages::OutOfMemory());
+    case OutputFailure::Stopped:
+        return { ExportStatus::Cancelled, std::nullopt };
+    case OutputFailure::InUse:
+        return Refusal(messages::OutputInUse(OutputDisplayName(output)));
+    case OutputFailure::None:
+    case OutputFailure::Write:
+        break;
+    }
+    return Refusal(messages::OutputWriteFailed(OutputDisplayName(output)));
+}
+
+} // namespace quillon

@@ -18,10 +18,6 @@ std::filesystem::path OutputDisplayName(const OutputTarget& output);
 // A refusal: nothing was written, `message` says why.
 ExportResult Refusal(Message message);
 
-// What a failed open, write or commit of `out` means to the user: a shortage
-// of memory, a stop (the export is cancelled), or the output message.
-ExportResult OutputFailed(const OutputFile& out, const OutputTarget& output);
-
 // The opening checks, in the order the user meets them: an output that names
 // the source (by name, or standard output that is the source file) is
 // refused, since writing it would destroy the source; the source is opened

@@ -53,7 +53,7 @@ ExportResult WriteMadeOutput(const std::filesystem::path& source, const OutputTa
     if (!make(bytes))
         return detail::Refusal(messages::OutputWriteFailed(detail::OutputDisplayName(target)));
     if (!out.Write(bytes) || !detail::CommitOrHandOver(out, target))
-        return detail::OutputFailed(out, target);
+        return OutputFailed(out, target);
     return {};
 }
 

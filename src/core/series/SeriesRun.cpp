@@ -296,7 +296,7 @@ private:
     {
         const OutputTarget target = OutputTarget::File(plan_.items[index].output);
         if (!out.Commit(filesystem::StopAtCommit::Ignored)) {
-            const ExportResult failed = detail::OutputFailed(out, target);
+            const ExportResult failed = OutputFailed(out, target);
             if (failed.status == ExportStatus::Cancelled) {
                 result.outcome = SeriesOutcome::Stopped;
             } else {
