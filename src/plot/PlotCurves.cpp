@@ -399,6 +399,14 @@ void DrawOverlays(QPainter& painter, const PlotPicture& picture, const Mapping& 
 
 } // namespace detail
 
+PlotUndrawable UndrawnPoints(const PlotPicture& picture)
+{
+    PlotUndrawable undrawn;
+    for (const PlotCurve& curve : picture.curves)
+        undrawn += CountUndrawable(picture.x, curve.y, picture.firstRow, picture.endRow);
+    return undrawn;
+}
+
 std::vector<std::vector<std::uint32_t>> DrawnRows(const PlotPicture& picture, QSize size)
 {
     const Frame frame = FrameOf(picture, size);

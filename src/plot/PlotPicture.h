@@ -98,6 +98,10 @@ QRect PlotArea(const PlotPicture& picture, QSize size);
 // shortened only where it is wider than a third of the plot area.
 std::vector<QString> LegendLines(const PlotPicture& picture, QSize size);
 
+// The points of the picture's curves that it cannot draw (beyond single
+// precision, or not a number), in its rows, for the word said under it.
+PlotUndrawable UndrawnPoints(const PlotPicture& picture);
+
 // The rows of each curve that a picture of `size` draws: its reduction for
 // that size (kPlotBreak where the line breaks), so that a readout names a
 // point the picture shows.

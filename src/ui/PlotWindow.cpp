@@ -685,9 +685,7 @@ void PlotWindow::ShowPicture(bool keepView)
     }
     // Points the arrays cannot hold (a value of 1e308) would vanish from the
     // picture without a word.
-    quillon::PlotUndrawable undrawn;
-    for (const quillon::plot::PlotCurve& curve : picture.curves)
-        undrawn += quillon::CountUndrawable(picture.x, curve.y, picture.firstRow, picture.endRow);
+    const quillon::PlotUndrawable undrawn = quillon::plot::UndrawnPoints(picture);
     undrawnLabel->setText(
         QString::fromStdString(quillon::messages::UndrawnPoints(undrawn.beyondRange, undrawn.notANumber)));
     undrawnLabel->setVisible(undrawn.Total() > 0);

@@ -69,13 +69,10 @@ void AppendResultCell(std::string& out, const FormulaResult& result)
 ExportResult ExportConvertedFile(const std::filesystem::path& source, int dataChannelCount,
     const FormulaTable& table, const OutputTarget& output, const Progress& progress)
 {
-    // Threads pay off only on a source of more than one block, and only with
-    // a second processor to run them.
-    unsigned threads = std::min(std::thread::hardware_concurrency(), 8u);
-    if (threads < 2)
-        threads = 0;
-    return detail::ExportConvertedFileInBlocks(
-        source, dataChannelCount, table, output, progress, LineReader::kBlockBytes, threads);
+    // Threads pay off only on a source of more than one block (the pipeline
+    // sees to that), and only with a second processor to run them.
+    return detail::ExportConvertedFileInBlocks(source, dataChannelCount, table, output, progress,
+        LineReader::kBlockBytes, detail::PipelineThreads());
 }
 
 namespace detail {

@@ -1,8 +1,10 @@
 #include "LinePipeline.h"
 
 #include "ConfigurationChannels.h"
+#include "ExportOpening.h"
 #include "Messages.h"
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -108,6 +110,12 @@ void ConversionCrew::Work(LineConverter& converter)
     }
 }
 
+unsigned PipelineThreads()
+{
+    const unsigned threads = std::min(std::thread::hardware_concurrency(), 8u);
+    return threads < 2 ? 0 : threads;
+}
+
 LinePipeline::LinePipeline(
     const FormulaTable& table, std::size_t blockBytes, unsigned threads, BatchWork work)
     : table_(table)
@@ -141,8 +149,7 @@ ExportResult LinePipeline::ReadFailure() const
 {
     if (reader_.Stopped())
         return { ExportStatus::Cancelled, std::nullopt };
-    return { ExportStatus::Refused,
-        reader_.OutOfMemory() ? messages::OutOfMemory() : messages::SourceReadFailed(source_) };
+    return Refusal(reader_.OutOfMemory() ? messages::OutOfMemory() : messages::SourceReadFailed(source_));
 }
 
 std::optional<ExportResult> LinePipeline::Run(const Progress& progress, const Take& take)
@@ -156,7 +163,7 @@ std::optional<ExportResult> LinePipeline::Run(const Progress& progress, const Ta
         Batch& batch = ring_[taken++ % ring_.size()];
         crew_->WaitFor(batch);
         if (batch.failed)
-            return ExportResult { ExportStatus::Refused, messages::OutOfMemory() };
+            return Refusal(messages::OutOfMemory());
         if (auto ended = take(batch))
             return ended;
         if (!report(batch.consumed))
@@ -190,7 +197,7 @@ std::optional<ExportResult> LinePipeline::Run(const Progress& progress, const Ta
     // A source cut short or rewritten while it was read gave lines that are
     // not the file's.
     if (!reader_.Unchanged())
-        return ExportResult { ExportStatus::Refused, messages::SourceChanged(source_) };
+        return Refusal(messages::SourceChanged(source_));
     return std::nullopt;
 }
 

@@ -82,6 +82,10 @@ private:
     bool stopping_ = false;
 };
 
+// The threads a pipeline runs with: one per processor, up to eight; none on
+// a single processor, where they would only take turns with the reader.
+unsigned PipelineThreads();
+
 // A source's data lines through a crew: the line reader opened as the
 // conversion reads (header lines skipped, long lines cut to the fields the
 // table reads), then every run of data lines converted by `work` and taken

@@ -173,10 +173,7 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
     // The conversion's reading, by the conversion's crew of threads, which
     // read the values of the runs of lines while this thread gathers them in
     // the source's order. A source of one block is read here alone.
-    unsigned threads = std::min(std::thread::hardware_concurrency(), 8u);
-    if (threads < 2)
-        threads = 0;
-    detail::LinePipeline lines(reading, LineReader::kBlockBytes, threads,
+    detail::LinePipeline lines(reading, LineReader::kBlockBytes, detail::PipelineThreads(),
         [&series, &isFormula](detail::LineConverter& converter, detail::Batch& batch) {
             return ReadBatch(converter, series, isFormula, batch);
         });
