@@ -153,7 +153,8 @@ void DrawKeptCurves(QPainter& painter, const PlotPicture& picture, const Mapping
 // the kept points joined, a lone point between two breaks as a dot, every
 // segment cut to `guard` (the pixels and a line's width around them).
 void RasterCurve(CurveRaster& raster, const Mapping& layer, std::span<const float> x,
-    std::span<const float> y, const std::vector<std::uint32_t>& kept, const QRectF& guard)
+    std::span<const float> y, const std::vector<std::uint32_t>& kept, const QRectF& guard,
+    const std::atomic<bool>* abandon)
 {
     auto point = [&](std::uint32_t i) {
         return QPointF(layer.X(x.empty() ? static_cast<double>(i) + 1 : x[i]), layer.Y(y[i]));
@@ -173,6 +174,9 @@ void RasterCurve(CurveRaster& raster, const Mapping& layer, std::span<const floa
         if (k - pieceStart == 1 && previousInside)
             raster.Segment(previous.x(), previous.y(), previous.x(), previous.y());
         for (std::size_t j = pieceStart + 1; j < k; ++j) {
+            // A curve of long segments can take seconds on its own.
+            if (j % 1024 == 0 && Abandoned(abandon))
+                return;
             QPointF a = previous;
             QPointF b = point(kept[j]);
             previous = b;
@@ -240,7 +244,7 @@ QImage& ClearLayer(int which, QSize size, qreal ratio)
 // the first for Under).
 void DrawInto(const AreaPixels& pixels, CurveRaster::Layering layering, const PlotPicture& picture,
     const Mapping& map, const PlotViewport& viewport, Rows rows, double penWidth,
-    const std::function<std::optional<std::size_t>()>& next)
+    const std::function<std::optional<std::size_t>()>& next, const std::atomic<bool>* abandon)
 {
     const double width = penWidth * pixels.ratio;
     CurveRaster raster(pixels.first, pixels.width, pixels.height, pixels.stride, layering);
@@ -250,7 +254,7 @@ void DrawInto(const AreaPixels& pixels, CurveRaster::Layering layering, const Pl
     while (const std::optional<std::size_t> i = next()) {
         raster.Begin(CurveColour(*i).rgb() & 0xffffffu, width);
         RasterCurve(raster, onLayer, picture.x, picture.curves[*i].y,
-            ReduceCurve(picture, viewport, rows, *i), guard);
+            ReduceCurve(picture, viewport, rows, *i), guard, abandon);
         raster.End();
     }
 }
@@ -290,7 +294,7 @@ namespace detail {
 // window shows what it saves, and quillon-cli plot draws what the window
 // does). Other pictures (SVG) are drawn by the painter, one line at a time.
 void DrawCurves(QPainter& painter, const PlotPicture& picture, const Mapping& map,
-    const PlotViewport& viewport, Rows rows, double penWidth, int threads)
+    const PlotViewport& viewport, Rows rows, double penWidth, int threads, const std::atomic<bool>* abandon)
 {
     const std::size_t count = picture.mode == PlotMode::XY && picture.x.empty() ? 0 : picture.curves.size();
     if (count == 0)
@@ -322,19 +326,20 @@ void DrawCurves(QPainter& painter, const PlotPicture& picture, const Mapping& ma
     const std::size_t half = above ? (count + 1) / 2 : count;
     std::size_t front = 0, back = count;
     auto fromTheFront = [&]() -> std::optional<std::size_t> {
-        return front < half ? std::optional<std::size_t>(front++) : std::nullopt;
+        return front < half && !Abandoned(abandon) ? std::optional<std::size_t>(front++) : std::nullopt;
     };
     auto fromTheBack = [&]() -> std::optional<std::size_t> {
-        return back > half ? std::optional<std::size_t>(--back) : std::nullopt;
+        return back > half && !Abandoned(abandon) ? std::optional<std::size_t>(--back) : std::nullopt;
     };
     auto drawFront = [&] {
-        DrawInto(*first, CurveRaster::Layering::Over, picture, map, viewport, rows, penWidth, fromTheFront);
+        DrawInto(*first, CurveRaster::Layering::Over, picture, map, viewport, rows, penWidth, fromTheFront,
+            abandon);
     };
     if (above) {
         BothAtOnce(
             [&] {
                 DrawInto(PixelsOf(*above, QPoint(0, 0), layerSize, ratio), CurveRaster::Layering::Under,
-                    picture, map, viewport, rows, penWidth, fromTheBack);
+                    picture, map, viewport, rows, penWidth, fromTheBack, abandon);
             },
             drawFront);
     } else {
@@ -407,7 +412,8 @@ PlotUndrawable UndrawnPoints(const PlotPicture& picture)
     return undrawn;
 }
 
-std::vector<std::vector<std::uint32_t>> DrawnRows(const PlotPicture& picture, QSize size)
+std::vector<std::vector<std::uint32_t>> DrawnRows(
+    const PlotPicture& picture, QSize size, const std::atomic<bool>* abandon)
 {
     const Frame frame = FrameOf(picture, size);
     const QRect area = frame.layout.area;
@@ -415,8 +421,9 @@ std::vector<std::vector<std::uint32_t>> DrawnRows(const PlotPicture& picture, QS
     const PlotViewport viewport { view.xMin, view.xMax, view.yMin, view.yMax, area.width(), area.height() };
     const Rows rows = RowsOf(picture);
     std::vector<std::vector<std::uint32_t>> drawn;
-    for (std::size_t i = 0; i < picture.curves.size(); ++i)
-        drawn.push_back(ReduceCurve(picture, viewport, rows, i));
+    drawn.resize(picture.curves.size());
+    for (std::size_t i = 0; i < picture.curves.size() && !Abandoned(abandon); ++i)
+        drawn[i] = ReduceCurve(picture, viewport, rows, i);
     return drawn;
 }
 

@@ -31,7 +31,8 @@ namespace quillon::plot {
 
 using namespace detail;
 
-void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture, int threads)
+void PaintPicture(
+    QPainter& painter, QSize size, const PlotPicture& picture, int threads, const std::atomic<bool>* abandon)
 {
     const Frame frame = FrameOf(picture, size);
     const Layout& layout = frame.layout;
@@ -66,8 +67,9 @@ void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture, int
     painter.save();
     painter.setClipRect(area);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    DrawCurves(painter, picture, map, viewport, rows, penWidth, threads);
-    DrawOverlays(painter, picture, map, viewport, penWidth);
+    DrawCurves(painter, picture, map, viewport, rows, penWidth, threads, abandon);
+    if (!Abandoned(abandon))
+        DrawOverlays(painter, picture, map, viewport, penWidth);
     painter.restore();
 
     // The frame, the ticks and their labels.

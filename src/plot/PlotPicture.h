@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -104,13 +105,19 @@ PlotUndrawable UndrawnPoints(const PlotPicture& picture);
 
 // The rows of each curve that a picture of `size` draws: its reduction for
 // that size (kPlotBreak where the line breaks), so that a readout names a
-// point the picture shows.
-std::vector<std::vector<std::uint32_t>> DrawnRows(const PlotPicture& picture, QSize size);
+// point the picture shows. When `abandon` turns true (from another thread)
+// the curves not yet reduced are left empty.
+std::vector<std::vector<std::uint32_t>> DrawnRows(
+    const PlotPicture& picture, QSize size, const std::atomic<bool>* abandon = nullptr);
 
 // Draws the picture onto `painter`, which covers `size` pixels. The curves
 // of a picture of pixels are drawn on two threads where there are two cores;
-// `threads` (1 or 2) says how many instead.
-void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture, int threads = 0);
+// `threads` (1 or 2) says how many instead. A drawing no longer wanted (the
+// window's view moved on while it was drawn) is abandoned by setting
+// `abandon` from another thread: the curves not yet begun are left out, and
+// the picture is unfinished and fit for nothing.
+void PaintPicture(QPainter& painter, QSize size, const PlotPicture& picture, int threads = 0,
+    const std::atomic<bool>* abandon = nullptr);
 
 // The picture as an image of `size` (a null image for an empty size or one
 // too large to hold), and saved as PNG or SVG (by the extension of `path`,

@@ -1,5 +1,7 @@
 #include "PlotView.h"
 
+#include "PictureDrawer.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -36,13 +38,31 @@ PlotView::PlotView(QWidget* parent)
     setMinimumSize(320, 240);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setContextMenuPolicy(Qt::NoContextMenu);
+    drawer_ = new PictureDrawer(
+        this, [this](std::uint64_t number, const QImage& image) { PictureDone(number, image); },
+        [this](std::uint64_t number, std::vector<std::vector<std::uint32_t>> rows) {
+            RowsDone(number, std::move(rows));
+        });
 }
 
-void PlotView::SetPicture(const quillon::plot::PlotPicture& picture)
+PlotView::~PlotView()
+{
+    // The drawing under way reads picture_'s values: it ends first.
+    delete drawer_;
+}
+
+void PlotView::SetPicture(
+    const quillon::plot::PlotPicture& picture, std::vector<std::shared_ptr<const void>> owners)
 {
     picture_ = picture;
+    owners_ = std::move(owners);
     Changed();
     update();
+}
+
+bool PlotView::Current() const
+{
+    return paintedVersion_ == version_ && drawnVersion_ == version_;
 }
 
 DataRect PlotView::ShownRect() const
@@ -105,14 +125,6 @@ float PlotView::XOf(std::uint32_t row) const
     return picture_.x.empty() ? static_cast<float>(row + 1) : picture_.x[row];
 }
 
-void PlotView::ReducePoints()
-{
-    if (drawnValid_)
-        return;
-    drawn_ = quillon::plot::DrawnRows(picture_, size());
-    drawnValid_ = true;
-}
-
 QString PlotView::ReadoutAt(QPoint at)
 {
     marked_.reset();
@@ -123,7 +135,12 @@ QString PlotView::ReadoutAt(QPoint at)
     }
     // The nearest of the points drawn: the reductions keep every point that
     // shows apart from its neighbours, so none nearer on the screen is missed.
-    ReducePoints();
+    // Until the picture of this view is drawn there are none to name; the
+    // readout is named again when they come.
+    if (drawnVersion_ != version_) {
+        update();
+        return {};
+    }
     double best = kReadoutReach * kReadoutReach;
     std::size_t bestCurve = 0;
     std::uint32_t bestRow = quillon::kPlotBreak;
@@ -158,16 +175,13 @@ QString PlotView::ReadoutAt(QPoint at)
 
 void PlotView::paintEvent(QPaintEvent*)
 {
-    const qreal ratio = devicePixelRatioF();
-    if (!paintedValid_ || painted_.size() != size() * ratio) {
-        painted_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        painted_.setDevicePixelRatio(ratio);
-        QPainter picture(&painted_);
-        quillon::plot::PaintPicture(picture, size(), picture_);
-        paintedValid_ = true;
-    }
+    if (ordered_ != version_ && isVisible())
+        Order();
     QPainter painter(this);
-    painter.drawImage(0, 0, painted_);
+    if (paintedVersion_ == version_)
+        painter.drawImage(0, 0, painted_);
+    else
+        PaintScaled(painter);
     if (marked_) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Qt::black, 1.5));
@@ -181,6 +195,74 @@ void PlotView::paintEvent(QPaintEvent*)
     }
 }
 
+void PlotView::PaintScaled(QPainter& painter)
+{
+    painter.fillRect(rect(), Qt::white);
+    if (painted_.isNull() || !paintedFrame_)
+        return;
+    const Frame& was = *paintedFrame_;
+    const Frame& now = CurrentFrame();
+    // Outside the plot area (axes, titles, legend) as it was, where the
+    // size is the same; the curves as they were, moved and scaled to where
+    // the present view puts them.
+    if (was.size == size())
+        painter.drawImage(0, 0, painted_);
+    const double xSpan = was.shown.xMax - was.shown.xMin;
+    const double ySpan = was.shown.yMax - was.shown.yMin;
+    painter.fillRect(now.area, Qt::white);
+    if (!(xSpan > 0) || !(ySpan > 0) || was.area.isEmpty())
+        return;
+    const auto toNow = [&](double x, double y) {
+        const DataRect& shown = now.shown;
+        return QPointF(now.area.left() + (x - shown.xMin) / (shown.xMax - shown.xMin) * now.area.width(),
+            now.area.top() + (shown.yMax - y) / (shown.yMax - shown.yMin) * now.area.height());
+    };
+    // The old area's corners in data, and where they lie now.
+    const QRectF target(toNow(was.shown.xMin, was.shown.yMax), toNow(was.shown.xMax, was.shown.yMin));
+    if (!target.isValid())
+        return;
+    painter.save();
+    painter.setClipRect(now.area);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal ratio = painted_.devicePixelRatio();
+    const QRectF source(QPointF(was.area.topLeft()) * ratio, QSizeF(was.area.size()) * ratio);
+    painter.drawImage(target, painted_, source);
+    painter.restore();
+}
+
+void PlotView::Order()
+{
+    ordered_ = version_;
+    orderedFrames_.emplace(version_, CurrentFrame());
+    drawer_->Draw(PictureDrawer::Order { picture_, owners_, size(), devicePixelRatioF(), version_ });
+}
+
+void PlotView::PictureDone(std::uint64_t number, const QImage& image)
+{
+    // Orders are done in turn: those before this one were abandoned.
+    const auto frame = orderedFrames_.find(number);
+    if (frame == orderedFrames_.end())
+        return;
+    // A picture that is not yet of the present view still stands nearer to
+    // it than the one shown.
+    painted_ = image;
+    paintedVersion_ = number;
+    paintedFrame_ = frame->second;
+    orderedFrames_.erase(orderedFrames_.begin(), std::next(frame));
+    update();
+}
+
+void PlotView::RowsDone(std::uint64_t number, std::vector<std::vector<std::uint32_t>> rows)
+{
+    if (number != version_)
+        return;
+    drawn_ = std::move(rows);
+    drawnVersion_ = number;
+    emit PictureShown();
+    // The pointer may stand over a point that could not be named before.
+    if (pointer_ && drag_ == Drag::None)
+        RefreshReadout();
+}
 void PlotView::resizeEvent(QResizeEvent*)
 {
     Changed();
@@ -189,8 +271,7 @@ void PlotView::resizeEvent(QResizeEvent*)
 void PlotView::Changed()
 {
     frame_.reset();
-    drawnValid_ = false;
-    paintedValid_ = false;
+    ++version_;
     marked_.reset();
 }
 

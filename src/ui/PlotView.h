@@ -2,7 +2,9 @@
 // the widget's size, and the mouse on it. The wheel zooms about the pointer,
 // a left drag zooms to the dragged rectangle, a right or middle drag pans, a
 // double click shows everything again; pointing shows the row number and
-// values of the nearest point drawn.
+// values of the nearest point drawn. Pictures are drawn on a thread of their
+// own (PictureDrawer): until the picture of a new view is done, the last one
+// is shown moved and scaled to it.
 #pragma once
 
 #include "PlotPicture.h"
@@ -13,19 +15,30 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class PictureDrawer;
 
 class PlotView : public QWidget {
     Q_OBJECT
 
 public:
     explicit PlotView(QWidget* parent = nullptr);
+    ~PlotView() override;
 
-    // What to draw. The curves' values must stay alive until the next call;
-    // the part shown is the picture's own `view` (none: everything).
-    void SetPicture(const quillon::plot::PlotPicture& picture);
+    // What to draw; the part shown is the picture's own `view` (none:
+    // everything). `owners` hold the curves' values: the view keeps them
+    // for as long as a picture of them is drawn.
+    void SetPicture(const quillon::plot::PlotPicture& picture,
+        std::vector<std::shared_ptr<const void>> owners = {});
     const quillon::plot::PlotPicture& Picture() const { return picture_; }
+
+    // Whether the picture shown is the one of the present view and size,
+    // and the readout knows its points; PictureShown tells when it becomes so.
+    bool Current() const;
 
     // The data rectangle shown now: the zoomed part (widened to equal
     // aspect where asked), or everything.
@@ -45,6 +58,7 @@ public:
 signals:
     void ViewChanged();
     void Readout(const QString& text);
+    void PictureShown();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,9 +71,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // The points drawn at the present view and size, per curve, for the
-    // readout; made again after every change of view, size or picture.
-    void ReducePoints();
     float XOf(std::uint32_t row) const;
 
     // The plot area and the data rectangle shown, kept until the picture,
@@ -72,16 +83,35 @@ private:
     };
     const Frame& CurrentFrame() const;
     void Changed();
+    // Asks the drawer for the picture of the present state.
+    void Order();
+    void PictureDone(std::uint64_t number, const QImage& image);
+    void RowsDone(std::uint64_t number, std::vector<std::vector<std::uint32_t>> rows);
+    // The last picture moved and scaled from the frame it was drawn for to
+    // the present one.
+    void PaintScaled(QPainter& painter);
 
     quillon::plot::PlotPicture picture_;
+    std::vector<std::shared_ptr<const void>> owners_;
     mutable std::optional<Frame> frame_;
-    // The picture as last painted: the marker and the zoom rectangle follow
-    // the pointer over it without reducing and drawing every curve again,
-    // which costs tens of milliseconds on a file of a million rows.
+    // Counts the changes of picture, view and size; an order carries the
+    // count it was made at, and what comes back is current when it matches.
+    std::uint64_t version_ = 1;
+    std::uint64_t ordered_ = 0;
+    // The picture as last drawn, and the frame it was drawn for: the marker
+    // and the zoom rectangle follow the pointer over it without drawing
+    // every curve again, and it stands in for the picture of a new view
+    // until that is done.
     QImage painted_;
-    bool paintedValid_ = false;
+    std::uint64_t paintedVersion_ = 0;
+    std::optional<Frame> paintedFrame_;
+    // The frames of the orders not yet done, by their count.
+    std::map<std::uint64_t, Frame> orderedFrames_;
+    // The points drawn per curve at the present view and size, for the
+    // readout; they come from the drawer with the picture.
     std::vector<std::vector<std::uint32_t>> drawn_;
-    bool drawnValid_ = false;
+    std::uint64_t drawnVersion_ = 0;
+    PictureDrawer* drawer_ = nullptr;
 
     enum class Drag { None, Zoom, Pan };
     Drag drag_ = Drag::None;

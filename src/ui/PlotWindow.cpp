@@ -389,9 +389,15 @@ std::optional<PlotSeries> PlotWindow::ChosenX() const
 
 const std::vector<float>* PlotWindow::ValuesOf(const PlotSeries& series) const
 {
+    const std::shared_ptr<const std::vector<float>> owner = OwnerOf(series);
+    return owner.get();
+}
+
+std::shared_ptr<const std::vector<float>> PlotWindow::OwnerOf(const PlotSeries& series) const
+{
     for (const Column& column : columns_)
         if (column.series == series)
-            return &column.values;
+            return column.values;
     return nullptr;
 }
 
@@ -600,7 +606,8 @@ void PlotWindow::ReadDone(std::uint64_t number)
             }
             ++valuesVersion_;
             for (std::size_t i = 0; i < job->columns.series.size(); ++i)
-                columns_.push_back(Column { job->columns.series[i], std::move(job->columns.values[i]) });
+                columns_.push_back(Column { job->columns.series[i],
+                    std::make_shared<const std::vector<float>>(std::move(job->columns.values[i])) });
             break;
         case quillon::ExportStatus::Refused:
             readWanted_ = false;
@@ -716,7 +723,12 @@ void PlotWindow::ShowPicture(bool keepView)
     picture.view = keepView ? (xy ? xyView_ : timeView_) : std::nullopt;
     if (!keepView)
         (xy ? xyView_ : timeView_).reset();
-    view->SetPicture(picture);
+    std::vector<std::shared_ptr<const void>> owners;
+    if (xValues)
+        owners.push_back(OwnerOf(*x));
+    for (const PlotSeries& series : drawn)
+        owners.push_back(OwnerOf(series));
+    view->SetPicture(picture, std::move(owners));
 
     saveButton->setEnabled(!drawn.empty());
     copyButton->setEnabled(!drawn.empty());

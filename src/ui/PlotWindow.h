@@ -110,7 +110,8 @@ protected:
 private:
     struct Column {
         quillon::PlotSeries series;
-        std::vector<float> values;
+        // Shared with the view while it draws a picture of them.
+        std::shared_ptr<const std::vector<float>> values;
     };
     struct ReadJob;
 
@@ -124,6 +125,7 @@ private:
     // The axis text of a series, "name [unit]".
     QString SeriesTitle(const quillon::PlotSeries& series) const;
     const std::vector<float>* ValuesOf(const quillon::PlotSeries& series) const;
+    std::shared_ptr<const std::vector<float>> OwnerOf(const quillon::PlotSeries& series) const;
 
     // Something the picture depends on changed: reads what is missing, or
     // draws at once when every value is at hand.

@@ -108,6 +108,19 @@ protected:
         ASSERT_FALSE(Plot().Reading());
     }
 
+    // Waits until the view shows the picture of its present view and size
+    // and its readout knows the points drawn: pictures are drawn on a
+    // thread of their own.
+    void WaitForPicture()
+    {
+        View().update();
+        for (int i = 0; i < 500 && !View().Current(); ++i) {
+            QSignalSpy shown(&View(), &PlotView::PictureShown);
+            shown.wait(20);
+        }
+        ASSERT_TRUE(View().Current());
+    }
+
     // Checks or unchecks the list entry of a series ("2: ..." or "F1: ...").
     void Check(const QString& prefix, bool checked = true)
     {
@@ -234,6 +247,7 @@ TEST_F(PlotWindowTest, TheValuesDrawnAreTheValuesReadAndTheReadoutNamesThem)
 
     // Pointing at a drawn point names its row and value: the top of a
     // load peak (row 11 holds the first cycle's highest load).
+    WaitForPicture();
     const std::size_t row = 10;
     const QPointF at = View().ToWidget(QPointF(row + 1, data.load[row]));
     EXPECT_EQ(View().ReadoutAt(at.toPoint()),
@@ -244,6 +258,7 @@ TEST_F(PlotWindowTest, TheValuesDrawnAreTheValuesReadAndTheReadoutNamesThem)
     // Against elapsed time, the readout also gives the x of the row.
     ChooseX(QStringLiteral("1:"));
     WaitForReads();
+    WaitForPicture();
     EXPECT_EQ(Values(Picture().x), data.time);
     const QPointF timed = View().ToWidget(QPointF(data.time[row], data.load[row]));
     EXPECT_EQ(View().ReadoutAt(timed.toPoint()),
@@ -424,7 +439,10 @@ TEST_F(PlotWindowTest, TheReadoutFollowsAZoomWithoutAMove)
     // Ten pixels right of the first cycle's highest load (row 11).
     const QPointF peak = View().ToWidget(QPointF(11, data.load[10]));
     const QPointF pointer = peak + QPointF(10, 0);
+    // Pointed at before the picture is drawn, the point is named once it is.
     Mouse(QEvent::MouseMove, pointer, Qt::NoButton, Qt::NoButton);
+    WaitForPicture();
+    QCoreApplication::processEvents();
     const QString before = Plot().readoutLabel->text();
     EXPECT_TRUE(before.startsWith(QStringLiteral("行 11"))) << before.toStdString();
 
@@ -433,6 +451,7 @@ TEST_F(PlotWindowTest, TheReadoutFollowsAZoomWithoutAMove)
     QWheelEvent wheel(pointer, View().mapToGlobal(pointer), QPoint(), QPoint(0, 5 * 120), Qt::NoButton,
         Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&View(), &wheel);
+    WaitForPicture();
     QCoreApplication::processEvents();
     const QString after = Plot().readoutLabel->text();
     EXPECT_NE(after, before);
@@ -451,7 +470,10 @@ TEST_F(PlotWindowTest, TheViewShowsThePictureItSavesAfterEveryChange)
     ShowPlot();
     Check(QStringLiteral("2"));
     WaitForReads();
-    const auto shown = [this] { return View().grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto shown = [this] {
+        WaitForPicture();
+        return View().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
     const auto saved = [this] {
         return quillon::plot::RenderImage(Picture(), View().size()).convertToFormat(QImage::Format_RGB32);
     };
@@ -465,6 +487,56 @@ TEST_F(PlotWindowTest, TheViewShowsThePictureItSavesAfterEveryChange)
     Check(QStringLiteral("3"));
     WaitForReads();
     EXPECT_EQ(shown(), saved());
+}
+
+// Until the picture of a new view is drawn, the view shows the last one
+// moved to where the new view puts it: a pan of forty pixels shows the
+// curves forty pixels along at once, and the strip uncovered empty.
+TEST_F(PlotWindowTest, WhileANewViewIsDrawnTheLastPictureIsShownMovedToIt)
+{
+    OpenData(Write("test.csv", data.Bytes()));
+    ShowPlot();
+    Check(QStringLiteral("2"));
+    WaitForReads();
+    View().SetView(DataRect { 20, 120, -30, 30 });
+    WaitForPicture();
+    const QImage before = View().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area = quillon::plot::PlotArea(Picture(), View().size());
+    const DataRect shown = View().ShownRect();
+    const int shift = 40;
+    const double dx = shift * (shown.xMax - shown.xMin) / area.width();
+
+    View().SetView(DataRect { shown.xMin - dx, shown.xMax - dx, shown.yMin, shown.yMax });
+    // Painted before the drawing thread can hand anything back: what the
+    // event loop has not delivered cannot be shown.
+    ASSERT_FALSE(View().Current());
+    const QImage moving = View().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(quillon::plot::PlotArea(Picture(), View().size()), area);
+    int curvePixels = 0;
+    int differing = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb now = moving.pixel(x, y);
+            if (x < area.left() + shift) {
+                EXPECT_EQ(now, qRgb(255, 255, 255)) << x << "," << y;
+                continue;
+            }
+            const QRgb was = before.pixel(x - shift, y);
+            if (was != qRgb(255, 255, 255))
+                ++curvePixels;
+            const int diff = std::max({ std::abs(qRed(now) - qRed(was)), std::abs(qGreen(now) - qGreen(was)),
+                std::abs(qBlue(now) - qBlue(was)) });
+            if (diff > 8)
+                ++differing;
+        }
+    }
+    EXPECT_GT(curvePixels, 100);
+    EXPECT_EQ(differing, 0);
+
+    // And then the picture of the new view itself.
+    WaitForPicture();
+    EXPECT_EQ(View().grab().toImage().convertToFormat(QImage::Format_RGB32),
+        quillon::plot::RenderImage(Picture(), View().size()).convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(PlotWindowTest, ThePictureIsSavedAsPngAndSvgAtTheChosenSizeAndCopied)

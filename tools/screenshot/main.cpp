@@ -13,6 +13,7 @@
 // "plot-drift" and "plot-time" (the plot window: the sample's loops, the
 // converted drift angle, the time series).
 #include "LoopPanel.h"
+#include "PlotView.h"
 #include "PlotWindow.h"
 #include "QtSeam.h"
 #include "Startup.h"
@@ -150,6 +151,11 @@ int main(int argc, char* argv[])
                 if (const auto* plot = qobject_cast<PlotWindow*>(pictured)) {
                     if (plot->Reading() || plot->loopPanel->Analysing())
                         return;
+                    // The picture is drawn on a thread of its own.
+                    if (!plot->view->Current()) {
+                        plot->view->update();
+                        return;
+                    }
                     QTableWidget* cycles = plot->loopPanel->cycleTable;
                     if (plot->loopPanel->isChecked() && cycles->rowCount() > 6
                         && cycles->selectedItems().isEmpty()) {
