@@ -6,6 +6,7 @@
 //   plot-bench [--rows N] [--series N] [--size WxH] [--repeats N] [--threads 1|2]
 //              [--kind smooth|noisy|retraced|walk|mixed|all]
 #include "PlotPicture.h"
+#include "PlotRecords.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -19,11 +20,12 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <numbers>
 #include <string>
 #include <vector>
 
 using namespace quillon::plot;
+using quillon::bench::kKinds;
+using quillon::bench::Record;
 
 namespace {
 
@@ -63,87 +65,6 @@ long long PeakMemory()
             return std::atoll(line.c_str() + 6) * 1024;
     }
     return -1;
-}
-
-// A cyclic loading test: a displacement that goes round `cycles` times, two
-// cycles at each amplitude, growing; every other series a load or strain
-// that answers it with its own stiffness, lag (the loop's width) and
-// measurement noise of `noise` (a part of the series' full range), so that
-// each X-Y curve is a family of loops.
-std::vector<std::vector<float>> Loops(std::size_t rows, int series, int cycles, double noise)
-{
-    std::vector<std::vector<float>> values(series, std::vector<float>(rows));
-    std::uint32_t state = 12345;
-    auto jitter = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<double>(state >> 8) / (1u << 24) - 0.5;
-    };
-    const double largest = std::ceil(cycles / 2.0);
-    for (std::size_t r = 0; r < rows; ++r) {
-        const double t = 2 * std::numbers::pi * cycles * static_cast<double>(r) / static_cast<double>(rows);
-        const double amplitude = 1 + std::floor(t / (4 * std::numbers::pi));
-        values[0][r] = static_cast<float>(amplitude * std::sin(t));
-        for (int k = 1; k < series; ++k) {
-            const double lag = 0.15 + 0.05 * k;
-            const double stiffness = 1 + 0.3 * k;
-            const double range = 2 * stiffness * largest;
-            values[k][r] = static_cast<float>(stiffness * amplitude * std::sin(t - lag) * (1 - 0.02 * amplitude)
-                + (0.01 + noise * range) * jitter());
-        }
-    }
-    return values;
-}
-
-// Every series a random walk of its own (the displacement too): no two
-// rows alike, no loop to retrace.
-std::vector<std::vector<float>> Walks(std::size_t rows, int series)
-{
-    std::vector<std::vector<float>> values(series, std::vector<float>(rows));
-    std::uint32_t state = 777;
-    for (int k = 0; k < series; ++k) {
-        double v = 0;
-        for (std::size_t r = 0; r < rows; ++r) {
-            state = state * 1664525u + 1013904223u;
-            v += static_cast<double>(state >> 8) / (1u << 24) - 0.5;
-            values[k][r] = static_cast<float>(v);
-        }
-    }
-    return values;
-}
-
-// The kinds of record the plot must draw as fast as smooth loops: smooth
-// loops; the same with noise of a few pixels; a 400-row test record
-// retraced over and over (a long cyclic or fatigue test); random walks; and
-// a mix, a quarter of the rows of each of the others in turn.
-const char* const kKinds[] = { "smooth", "noisy", "retraced", "walk", "mixed" };
-
-std::vector<std::vector<float>> Record(const std::string& kind, std::size_t rows, int series)
-{
-    if (kind == "smooth")
-        return Loops(rows, series, 40, 0);
-    if (kind == "noisy")
-        return Loops(rows, series, 40, 0.008); // some ±3 pixels of an 800-pixel plot
-    if (kind == "retraced") {
-        const auto once = Loops(400, series, 4, 0);
-        std::vector<std::vector<float>> values(series, std::vector<float>(rows));
-        for (int k = 0; k < series; ++k) {
-            for (std::size_t r = 0; r < rows; ++r)
-                values[k][r] = once[k][r % 400];
-        }
-        return values;
-    }
-    if (kind == "walk")
-        return Walks(rows, series);
-    std::vector<std::vector<float>> values(series);
-    const std::size_t quarter = rows / 4;
-    const char* const parts[] = { "smooth", "noisy", "retraced", "walk" };
-    for (int p = 0; p < 4; ++p) {
-        const std::size_t count = p < 3 ? quarter : rows - 3 * quarter;
-        const auto part = Record(parts[p], count, series);
-        for (int k = 0; k < series; ++k)
-            values[k].insert(values[k].end(), part[k].begin(), part[k].end());
-    }
-    return values;
 }
 
 struct Timing {
