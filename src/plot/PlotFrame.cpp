@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace quillon::plot {
@@ -70,25 +71,21 @@ void AxisRange(PlotExtent extent, double& min, double& max)
 void AddDrawnPoints(
     std::span<const float> x, std::span<const float> y, Rows rows, PlotExtent& xs, PlotExtent& ys)
 {
-    float xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
-    bool any = false;
+    // Without a branch on each row (see ExtentOf): the plot window works
+    // this out for its mouse, on the thread that answers the user, whenever
+    // it shows everything. v - v is 0 for a finite v only.
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    float xLow = kNone, xHigh = -kNone, yLow = kNone, yHigh = -kNone;
     for (std::size_t i = rows.begin; i < std::min(rows.end, y.size()); ++i) {
         const float xi = x[i];
         const float yi = y[i];
-        if (!std::isfinite(xi) || !std::isfinite(yi))
-            continue;
-        if (!any) {
-            xLow = xHigh = xi;
-            yLow = yHigh = yi;
-            any = true;
-            continue;
-        }
-        xLow = std::min(xLow, xi);
-        xHigh = std::max(xHigh, xi);
-        yLow = std::min(yLow, yi);
-        yHigh = std::max(yHigh, yi);
+        const bool drawn = xi - xi == 0.0f && yi - yi == 0.0f;
+        xLow = drawn && xi < xLow ? xi : xLow;
+        xHigh = drawn && xi > xHigh ? xi : xHigh;
+        yLow = drawn && yi < yLow ? yi : yLow;
+        yHigh = drawn && yi > yHigh ? yi : yHigh;
     }
-    if (!any)
+    if (!(xLow <= xHigh))
         return;
     auto merge = [](PlotExtent& e, double low, double high) {
         e = e.empty ? PlotExtent { low, high, false }

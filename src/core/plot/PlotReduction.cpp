@@ -236,23 +236,24 @@ PlotUndrawable CountUndrawable(
 PlotExtent ExtentOf(std::span<const float> values, std::size_t begin, std::size_t end)
 {
     end = std::min(end, values.size());
-    PlotExtent extent;
-    float low = 0;
-    float high = 0;
+    // Without a branch on each value, so that the compiler can take many at
+    // once: the window works this out for every curve when it shows a
+    // million rows. v - v is 0 for a finite v only (NaN for the others).
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    float low = kNone;
+    float high = -kNone;
     for (std::size_t i = begin; i < end; ++i) {
         const float v = values[i];
-        if (!std::isfinite(v))
-            continue;
-        if (extent.empty) {
-            low = high = v;
-            extent.empty = false;
-        } else {
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
+        const bool finite = v - v == 0.0f;
+        low = finite && v < low ? v : low;
+        high = finite && v > high ? v : high;
     }
-    extent.min = low;
-    extent.max = high;
+    PlotExtent extent;
+    extent.empty = !(low <= high);
+    if (!extent.empty) {
+        extent.min = low;
+        extent.max = high;
+    }
     return extent;
 }
 
