@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace quillon::plot {
@@ -71,28 +70,14 @@ void AxisRange(PlotExtent extent, double& min, double& max)
 void AddDrawnPoints(
     std::span<const float> x, std::span<const float> y, Rows rows, PlotExtent& xs, PlotExtent& ys)
 {
-    // Without a branch on each row (see ExtentOf): the plot window works
-    // this out for its mouse, on the thread that answers the user, whenever
-    // it shows everything. v - v is 0 for a finite v only.
-    constexpr float kNone = std::numeric_limits<float>::infinity();
-    float xLow = kNone, xHigh = -kNone, yLow = kNone, yHigh = -kNone;
-    for (std::size_t i = rows.begin; i < std::min(rows.end, y.size()); ++i) {
-        const float xi = x[i];
-        const float yi = y[i];
-        const bool drawn = xi - xi == 0.0f && yi - yi == 0.0f;
-        xLow = drawn && xi < xLow ? xi : xLow;
-        xHigh = drawn && xi > xHigh ? xi : xHigh;
-        yLow = drawn && yi < yLow ? yi : yLow;
-        yHigh = drawn && yi > yHigh ? yi : yHigh;
-    }
-    if (!(xLow <= xHigh))
+    const PlotPointsExtent drawn = ExtentOfPoints(x, y, rows.begin, rows.end);
+    if (drawn.x.empty)
         return;
-    auto merge = [](PlotExtent& e, double low, double high) {
-        e = e.empty ? PlotExtent { low, high, false }
-                    : PlotExtent { std::min(e.min, low), std::max(e.max, high), false };
+    auto merge = [](PlotExtent& e, const PlotExtent& more) {
+        e = e.empty ? more : PlotExtent { std::min(e.min, more.min), std::max(e.max, more.max), false };
     };
-    merge(xs, xLow, xHigh);
-    merge(ys, yLow, yHigh);
+    merge(xs, drawn.x);
+    merge(ys, drawn.y);
 }
 
 DataRect DataBounds(const PlotPicture& picture)
@@ -332,6 +317,12 @@ DataRect ShownView(const PlotPicture& picture, QSize size)
 QRect PlotArea(const PlotPicture& picture, QSize size)
 {
     return FrameOf(picture, size).layout.area;
+}
+
+PlotPlacement PlacementOf(const PlotPicture& picture, QSize size)
+{
+    const Frame frame = FrameOf(picture, size);
+    return { frame.layout.area, frame.view };
 }
 
 std::vector<QString> LegendLines(const PlotPicture& picture, QSize size)

@@ -577,6 +577,52 @@ TEST(PlotReductionTest, ExtentLeavesOutNaNAndInfinities)
     }
 }
 
+// Over long runs too, taken eight at a time, and over points: a row's point
+// widens the extents only when its x and its y are both finite.
+TEST(PlotReductionTest, ExtentsOfLongRunsAndOfPointsMatchALookAtEveryRow)
+{
+    std::vector<float> x, y;
+    for (int r = 0; r < 1003; ++r) {
+        x.push_back(static_cast<float>((r * 37) % 101) - 50);
+        y.push_back(static_cast<float>((r * 53) % 211) / 4);
+    }
+    // Beyond every other value, but each on a row whose other coordinate is
+    // not drawn, so only ExtentOf of the one array sees them; and the
+    // extremes of both in the last, partial run of eight.
+    x[17] = 900;
+    y[17] = kNaN;
+    y[400] = -800;
+    x[400] = kInf;
+    x[1001] = -60;
+    y[1002] = 99;
+    const auto every = [](const std::vector<float>* a, const std::vector<float>* b, std::size_t begin,
+                           std::size_t end) {
+        PlotExtent e;
+        for (std::size_t r = begin; r < end; ++r) {
+            if (!std::isfinite((*a)[r]) || (b && !std::isfinite((*b)[r])))
+                continue;
+            const double v = (*a)[r];
+            e = e.empty ? PlotExtent { v, v, false } : PlotExtent { std::min(e.min, v), std::max(e.max, v), false };
+        }
+        return e;
+    };
+    const auto same = [](const PlotExtent& a, const PlotExtent& b) {
+        return a.empty == b.empty && (a.empty || (a.min == b.min && a.max == b.max));
+    };
+    for (const auto& [begin, end] : { std::pair<std::size_t, std::size_t> { 0, 1003 }, { 3, 1000 }, { 5, 12 },
+             { 1001, 1003 }, { 400, 401 } }) {
+        SCOPED_TRACE(std::to_string(begin) + ".." + std::to_string(end));
+        EXPECT_TRUE(same(ExtentOf(x, begin, end), every(&x, nullptr, begin, end)));
+        EXPECT_TRUE(same(ExtentOf(y, begin, end), every(&y, nullptr, begin, end)));
+        const PlotPointsExtent points = ExtentOfPoints(x, y, begin, end);
+        EXPECT_TRUE(same(points.x, every(&x, &y, begin, end)));
+        EXPECT_TRUE(same(points.y, every(&y, &x, begin, end)));
+    }
+    EXPECT_EQ(ExtentOf(x).max, 900);
+    EXPECT_EQ(ExtentOfPoints(x, y).x.max, 50);
+    EXPECT_EQ(ExtentOfPoints(x, y).y.min, 0);
+}
+
 // Points no picture draws are counted, each once, by the worse of its x and
 // y, in the rows asked for; the plot says how many and why.
 TEST(PlotReductionTest, UndrawablePointsAreCountedByTheirReason)

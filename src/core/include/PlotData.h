@@ -63,6 +63,15 @@ struct PlotExtent {
 PlotExtent ExtentOf(std::span<const float> values, std::size_t begin = 0,
     std::size_t end = std::numeric_limits<std::size_t>::max());
 
+// The extents of the points of rows [begin, end) that a picture draws: those
+// whose x and y are both finite.
+struct PlotPointsExtent {
+    PlotExtent x;
+    PlotExtent y;
+};
+PlotPointsExtent ExtentOfPoints(std::span<const float> x, std::span<const float> y, std::size_t begin = 0,
+    std::size_t end = std::numeric_limits<std::size_t>::max());
+
 // The points of rows [begin, end) that no picture draws, a point being a
 // row's x (empty: the row number) and y: those with a value beyond the
 // single-precision range of the arrays (a source value of 1e308 is read as

@@ -233,28 +233,68 @@ PlotUndrawable CountUndrawable(
     return count;
 }
 
+namespace {
+
+// The smallest and largest value of each of K arrays over the rows
+// [begin, end) in which all K are finite. Without a branch on a row, in
+// eight lanes the compiler can take at once: the plot window works this out
+// on the thread that answers the user, for every curve of a million rows,
+// whenever it shows everything. v - v is 0 for a finite v only.
+template <std::size_t K>
+std::array<PlotExtent, K> FiniteRanges(const std::array<const float*, K>& arrays, std::size_t begin, std::size_t end)
+{
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    constexpr std::size_t kLanes = 8;
+    float low[K][kLanes];
+    float high[K][kLanes];
+    for (std::size_t k = 0; k < K; ++k)
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            low[k][l] = kNone;
+            high[k][l] = -kNone;
+        }
+    auto take = [&](std::size_t row, std::size_t lane) {
+        bool finite = true;
+        for (std::size_t k = 0; k < K; ++k) {
+            const float v = arrays[k][row];
+            finite = finite & (v - v == 0.0f);
+        }
+        for (std::size_t k = 0; k < K; ++k) {
+            const float v = arrays[k][row];
+            low[k][lane] = std::min(low[k][lane], finite ? v : kNone);
+            high[k][lane] = std::max(high[k][lane], finite ? v : -kNone);
+        }
+    };
+    std::size_t row = begin;
+    for (; row + kLanes <= end; row += kLanes)
+        for (std::size_t l = 0; l < kLanes; ++l)
+            take(row + l, l);
+    for (std::size_t l = 0; row < end; ++row, ++l)
+        take(row, l);
+    std::array<PlotExtent, K> extents;
+    for (std::size_t k = 0; k < K; ++k) {
+        const float lowest = *std::min_element(low[k], low[k] + kLanes);
+        const float highest = *std::max_element(high[k], high[k] + kLanes);
+        if (lowest <= highest)
+            extents[k] = PlotExtent { lowest, highest, false };
+    }
+    return extents;
+}
+
+} // namespace
+
 PlotExtent ExtentOf(std::span<const float> values, std::size_t begin, std::size_t end)
 {
     end = std::min(end, values.size());
-    // Without a branch on each value, so that the compiler can take many at
-    // once: the window works this out for every curve when it shows a
-    // million rows. v - v is 0 for a finite v only (NaN for the others).
-    constexpr float kNone = std::numeric_limits<float>::infinity();
-    float low = kNone;
-    float high = -kNone;
-    for (std::size_t i = begin; i < end; ++i) {
-        const float v = values[i];
-        const bool finite = v - v == 0.0f;
-        low = finite && v < low ? v : low;
-        high = finite && v > high ? v : high;
-    }
-    PlotExtent extent;
-    extent.empty = !(low <= high);
-    if (!extent.empty) {
-        extent.min = low;
-        extent.max = high;
-    }
-    return extent;
+    return begin < end ? FiniteRanges<1>({ values.data() }, begin, end)[0] : PlotExtent {};
+}
+
+PlotPointsExtent ExtentOfPoints(std::span<const float> x, std::span<const float> y, std::size_t begin, std::size_t end)
+{
+    end = std::min({ end, x.size(), y.size() });
+    if (begin >= end)
+        return {};
+    const auto [xs, ys] = FiniteRanges<2>({ x.data(), y.data() }, begin, end);
+    return { xs, ys };
 }
 
 std::vector<std::uint32_t> ReduceTimeSeries(std::span<const float> x, std::span<const float> y,
