@@ -412,19 +412,21 @@ PlotUndrawable UndrawnPoints(const PlotPicture& picture)
     return undrawn;
 }
 
-std::vector<std::vector<std::uint32_t>> DrawnRows(
-    const PlotPicture& picture, QSize size, const std::atomic<bool>* abandon)
+DrawnRows::DrawnRows(const PlotPicture& picture, QSize size)
+    : picture_(picture)
 {
     const Frame frame = FrameOf(picture, size);
     const QRect area = frame.layout.area;
     const DataRect& view = frame.view;
-    const PlotViewport viewport { view.xMin, view.xMax, view.yMin, view.yMax, area.width(), area.height() };
+    viewport_ = PlotViewport { view.xMin, view.xMax, view.yMin, view.yMax, area.width(), area.height() };
     const Rows rows = RowsOf(picture);
-    std::vector<std::vector<std::uint32_t>> drawn;
-    drawn.resize(picture.curves.size());
-    for (std::size_t i = 0; i < picture.curves.size() && !Abandoned(abandon); ++i)
-        drawn[i] = ReduceCurve(picture, viewport, rows, i);
-    return drawn;
+    begin_ = rows.begin;
+    end_ = rows.end;
+}
+
+std::vector<std::uint32_t> DrawnRows::Of(std::size_t curve) const
+{
+    return ReduceCurve(picture_, viewport_, Rows { begin_, end_ }, curve);
 }
 
 } // namespace quillon::plot

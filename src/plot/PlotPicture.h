@@ -95,6 +95,15 @@ DataRect ShownView(const PlotPicture& picture, QSize size);
 // what mouse positions map to data coordinates through.
 QRect PlotArea(const PlotPicture& picture, QSize size);
 
+// Both at once: working either out may look at every row (a picture that
+// shows everything), which the window does on the thread that answers
+// the user.
+struct PlotPlacement {
+    QRect area;
+    DataRect shown;
+};
+PlotPlacement PlacementOf(const PlotPicture& picture, QSize size);
+
 // The legend's lines as a picture of `size` shows them: each curve's name,
 // shortened only where it is wider than a third of the plot area.
 std::vector<QString> LegendLines(const PlotPicture& picture, QSize size);
@@ -103,12 +112,21 @@ std::vector<QString> LegendLines(const PlotPicture& picture, QSize size);
 // precision, or not a number), in its rows, for the word said under it.
 PlotUndrawable UndrawnPoints(const PlotPicture& picture);
 
-// The rows of each curve that a picture of `size` draws: its reduction for
-// that size (kPlotBreak where the line breaks), so that a readout names a
-// point the picture shows. When `abandon` turns true (from another thread)
-// the curves not yet reduced are left empty.
-std::vector<std::vector<std::uint32_t>> DrawnRows(
-    const PlotPicture& picture, QSize size, const std::atomic<bool>* abandon = nullptr);
+// The rows each curve of a picture of `size` draws: its reduction for that
+// size (kPlotBreak where the line breaks), so that a readout names a point
+// the picture shows. Curve by curve: a million rows of a curve can keep a
+// million points. The picture must outlive it.
+class DrawnRows {
+public:
+    DrawnRows(const PlotPicture& picture, QSize size);
+    std::vector<std::uint32_t> Of(std::size_t curve) const;
+
+private:
+    const PlotPicture& picture_;
+    PlotViewport viewport_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
 
 // Draws the picture onto `painter`, which covers `size` pixels. The curves
 // of a picture of pixels are drawn on two threads where there are two cores;

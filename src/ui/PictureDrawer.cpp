@@ -7,10 +7,34 @@
 #include <system_error>
 #include <utility>
 
-PictureDrawer::PictureDrawer(QObject* parent, PictureDone pictureDone, RowsDone rowsDone)
+#ifdef _WIN32
+#include "WindowsHeaders.h"
+#elif defined(__linux__)
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+// The drawing gives way to the window's own thread: on two cores, with two
+// threads drawing, the window would otherwise wait for its turn to answer a
+// click. On Linux a thread's niceness is its own, and the second drawing
+// thread, which this one starts, inherits it.
+void GiveWayToTheWindow()
+{
+#ifdef _WIN32
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#elif defined(__linux__)
+    setpriority(PRIO_PROCESS, 0, getpriority(PRIO_PROCESS, 0) + 5);
+#endif
+}
+
+} // namespace
+
+PictureDrawer::PictureDrawer(QObject* parent, double readoutReach, PictureDone pictureDone, PointsDone pointsDone)
     : QObject(parent)
+    , readoutReach_(readoutReach)
     , pictureDone_(std::move(pictureDone))
-    , rowsDone_(std::move(rowsDone))
+    , pointsDone_(std::move(pointsDone))
 {
     try {
         thread_ = std::thread([this] { Work(); });
@@ -60,6 +84,7 @@ void PictureDrawer::AbandonWhenOverdue()
 
 void PictureDrawer::Work()
 {
+    GiveWayToTheWindow();
     for (;;) {
         Order order;
         {
@@ -91,12 +116,12 @@ void PictureDrawer::Run(Order& order)
         return;
     const std::uint64_t number = order.number;
     Post([this, number, image = std::move(image)] { pictureDone_(number, image); });
-    // The readout's rows after the picture: the picture is what the user
+    // The readout's points after the picture: the picture is what the user
     // waits for.
-    std::vector<std::vector<std::uint32_t>> rows = quillon::plot::DrawnRows(order.picture, order.size, &abandon_);
+    auto points = std::make_shared<const ReadoutGrid>(order.picture, order.size, readoutReach_, &abandon_);
     if (abandon_)
         return;
-    Post([this, number, rows = std::move(rows)]() mutable { rowsDone_(number, std::move(rows)); });
+    Post([this, number, points = std::move(points)] { pointsDone_(number, points); });
 }
 
 void PictureDrawer::Post(std::function<void()> done)

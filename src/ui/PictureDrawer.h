@@ -9,6 +9,7 @@
 #pragma once
 
 #include "PlotPicture.h"
+#include "ReadoutGrid.h"
 
 #include <QImage>
 #include <QObject>
@@ -37,12 +38,12 @@ public:
         std::uint64_t number = 0;
     };
     // Called on the window's thread with the order's number: the finished
-    // picture, then the rows it draws (for the readout).
+    // picture, then the points it draws filed for the readout, which finds
+    // them `readoutReach` pixels from the pointer.
     using PictureDone = std::function<void(std::uint64_t number, const QImage& image)>;
-    using RowsDone
-        = std::function<void(std::uint64_t number, std::vector<std::vector<std::uint32_t>> rows)>;
+    using PointsDone = std::function<void(std::uint64_t number, std::shared_ptr<const ReadoutGrid> points)>;
 
-    PictureDrawer(QObject* parent, PictureDone pictureDone, RowsDone rowsDone);
+    PictureDrawer(QObject* parent, double readoutReach, PictureDone pictureDone, PointsDone pointsDone);
     // Abandons the drawing under way and waits for its thread to end.
     ~PictureDrawer() override;
 
@@ -61,8 +62,9 @@ private:
     void Run(Order& order);
     void Post(std::function<void()> done);
 
+    double readoutReach_;
     PictureDone pictureDone_;
-    RowsDone rowsDone_;
+    PointsDone pointsDone_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<Order> next_;

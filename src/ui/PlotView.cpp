@@ -1,6 +1,7 @@
 #include "PlotView.h"
 
 #include "PictureDrawer.h"
+#include "ReadoutGrid.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,9 +40,9 @@ PlotView::PlotView(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setContextMenuPolicy(Qt::NoContextMenu);
     drawer_ = new PictureDrawer(
-        this, [this](std::uint64_t number, const QImage& image) { PictureDone(number, image); },
-        [this](std::uint64_t number, std::vector<std::vector<std::uint32_t>> rows) {
-            RowsDone(number, std::move(rows));
+        this, kReadoutReach, [this](std::uint64_t number, const QImage& image) { PictureDone(number, image); },
+        [this](std::uint64_t number, std::shared_ptr<const ReadoutGrid> points) {
+            PointsDone(number, std::move(points));
         });
 }
 
@@ -112,12 +113,7 @@ QPointF PlotView::ToData(QPointF at) const
 
 QPointF PlotView::ToWidget(QPointF data) const
 {
-    const QRect area = CurrentFrame().area;
-    const DataRect shown = CurrentFrame().shown;
-    const double xSpan = shown.xMax - shown.xMin;
-    const double ySpan = shown.yMax - shown.yMin;
-    return { area.left() + (xSpan > 0 ? (data.x() - shown.xMin) / xSpan * area.width() : 0.0),
-        area.top() + (ySpan > 0 ? (shown.yMax - data.y()) / ySpan * area.height() : 0.0) };
+    return ReadoutGrid::Place(CurrentFrame().area, CurrentFrame().shown, data);
 }
 
 float PlotView::XOf(std::uint32_t row) const
@@ -141,28 +137,13 @@ QString PlotView::ReadoutAt(QPoint at)
         update();
         return {};
     }
-    double best = kReadoutReach * kReadoutReach;
-    std::size_t bestCurve = 0;
-    std::uint32_t bestRow = quillon::kPlotBreak;
-    for (std::size_t c = 0; c < drawn_.size(); ++c) {
-        const std::span<const float> y = picture_.curves[c].y;
-        for (const std::uint32_t row : drawn_[c]) {
-            if (row == quillon::kPlotBreak || row >= y.size())
-                continue;
-            const QPointF point = ToWidget(QPointF(XOf(row), y[row]));
-            const double dx = point.x() - at.x();
-            const double dy = point.y() - at.y();
-            if (dx * dx + dy * dy < best) {
-                best = dx * dx + dy * dy;
-                bestCurve = c;
-                bestRow = row;
-            }
-        }
-    }
-    if (bestRow == quillon::kPlotBreak) {
+    const std::optional<ReadoutGrid::Point> nearest = drawn_ ? drawn_->Nearest(picture_, at) : std::nullopt;
+    if (!nearest) {
         update();
         return {};
     }
+    const std::size_t bestCurve = nearest->curve;
+    const std::uint32_t bestRow = nearest->row;
     const float y = picture_.curves[bestCurve].y[bestRow];
     marked_ = QPointF(XOf(bestRow), y);
     update();
@@ -252,11 +233,11 @@ void PlotView::PictureDone(std::uint64_t number, const QImage& image)
     update();
 }
 
-void PlotView::RowsDone(std::uint64_t number, std::vector<std::vector<std::uint32_t>> rows)
+void PlotView::PointsDone(std::uint64_t number, std::shared_ptr<const ReadoutGrid> points)
 {
     if (number != version_)
         return;
-    drawn_ = std::move(rows);
+    drawn_ = std::move(points);
     drawnVersion_ = number;
     emit PictureShown();
     // The pointer may stand over a point that could not be named before.
@@ -277,9 +258,10 @@ void PlotView::Changed()
 
 const PlotView::Frame& PlotView::CurrentFrame() const
 {
-    if (!frame_ || frame_->size != size())
-        frame_ = Frame { size(), quillon::plot::PlotArea(picture_, size()),
-            quillon::plot::ShownView(picture_, size()) };
+    if (!frame_ || frame_->size != size()) {
+        const quillon::plot::PlotPlacement placement = quillon::plot::PlacementOf(picture_, size());
+        frame_ = Frame { size(), placement.area, placement.shown };
+    }
     return *frame_;
 }
 

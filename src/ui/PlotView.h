@@ -21,6 +21,7 @@
 #include <vector>
 
 class PictureDrawer;
+class ReadoutGrid;
 
 class PlotView : public QWidget {
     Q_OBJECT
@@ -86,7 +87,7 @@ private:
     // Asks the drawer for the picture of the present state.
     void Order();
     void PictureDone(std::uint64_t number, const QImage& image);
-    void RowsDone(std::uint64_t number, std::vector<std::vector<std::uint32_t>> rows);
+    void PointsDone(std::uint64_t number, std::shared_ptr<const ReadoutGrid> points);
     // The last picture moved and scaled from the frame it was drawn for to
     // the present one.
     void PaintScaled(QPainter& painter);
@@ -107,9 +108,9 @@ private:
     std::optional<Frame> paintedFrame_;
     // The frames of the orders not yet done, by their count.
     std::map<std::uint64_t, Frame> orderedFrames_;
-    // The points drawn per curve at the present view and size, for the
-    // readout; they come from the drawer with the picture.
-    std::vector<std::vector<std::uint32_t>> drawn_;
+    // The points drawn at the present view and size, for the readout; they
+    // come from the drawer with the picture.
+    std::shared_ptr<const ReadoutGrid> drawn_;
     std::uint64_t drawnVersion_ = 0;
     PictureDrawer* drawer_ = nullptr;
 

@@ -53,7 +53,7 @@ const Strewn& Data()
 
 struct Delivered {
     std::vector<std::uint64_t> pictures;
-    std::vector<std::uint64_t> rows;
+    std::vector<std::uint64_t> points;
     QImage last;
 };
 
@@ -82,26 +82,26 @@ TEST(PictureDrawerTest, ANewOrderAbandonsASlowDrawingAndOnlyTheNewestIsDone)
 {
     Delivered delivered;
     PictureDrawer drawer(
-        nullptr,
+        nullptr, 24,
         [&](std::uint64_t number, const QImage& image) {
             delivered.pictures.push_back(number);
             delivered.last = image;
         },
-        [&](std::uint64_t number, std::vector<std::vector<std::uint32_t>> rows) {
-            delivered.rows.push_back(number);
-            EXPECT_EQ(rows.size(), 4u);
+        [&](std::uint64_t number, std::shared_ptr<const ReadoutGrid> points) {
+            delivered.points.push_back(number);
+            EXPECT_TRUE(points->Nearest(Data().Picture(20), QPointF(-1000, -1000)) == std::nullopt);
         });
     drawer.Draw(OrderOf(Data().Picture(Data().x.size()), QSize(2000, 2000), 1));
     // Well into the slow drawing, past the moment it is let run on.
     QThread::msleep(2 * PictureDrawer::kPatience.count());
     const PlotPicture small = Data().Picture(20);
     drawer.Draw(OrderOf(small, QSize(400, 300), 2));
-    ASSERT_TRUE(WaitFor([&] { return !delivered.rows.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !delivered.points.empty(); }));
     // Nothing of the first order comes later either.
     QThread::msleep(50);
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered.pictures, std::vector<std::uint64_t> { 2 });
-    EXPECT_EQ(delivered.rows, std::vector<std::uint64_t> { 2 });
+    EXPECT_EQ(delivered.points, std::vector<std::uint64_t> { 2 });
     EXPECT_EQ(delivered.last.convertToFormat(QImage::Format_RGB32),
         quillon::plot::RenderImage(small, QSize(400, 300)).convertToFormat(QImage::Format_RGB32));
 }
@@ -113,8 +113,8 @@ TEST(PictureDrawerTest, ADrawerDestroyedWhileDrawingEndsAndDeliversNothing)
     int calls = 0;
     {
         PictureDrawer drawer(
-            nullptr, [&](std::uint64_t, const QImage&) { ++calls; },
-            [&](std::uint64_t, std::vector<std::vector<std::uint32_t>>) { ++calls; });
+            nullptr, 24, [&](std::uint64_t, const QImage&) { ++calls; },
+            [&](std::uint64_t, std::shared_ptr<const ReadoutGrid>) { ++calls; });
         drawer.Draw(OrderOf(Data().Picture(Data().x.size()), QSize(2000, 2000), 1));
         QThread::msleep(20);
     }

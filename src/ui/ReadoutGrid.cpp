@@ -1,0 +1,127 @@
+#include "ReadoutGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+using quillon::plot::DataRect;
+using quillon::plot::PlotPicture;
+
+QPointF ReadoutGrid::Place(QRect area, const DataRect& shown, QPointF data)
+{
+    const double xSpan = shown.xMax - shown.xMin;
+    const double ySpan = shown.yMax - shown.yMin;
+    return { area.left() + (xSpan > 0 ? (data.x() - shown.xMin) / xSpan * area.width() : 0.0),
+        area.top() + (ySpan > 0 ? (shown.yMax - data.y()) / ySpan * area.height() : 0.0) };
+}
+
+QPointF ReadoutGrid::Place(QRect area, const DataRect& shown, const PlotPicture& picture, const Point& point)
+{
+    const float x = picture.x.empty() ? static_cast<float>(point.row + 1) : picture.x[point.row];
+    return Place(area, shown, QPointF(x, picture.curves[point.curve].y[point.row]));
+}
+
+ReadoutGrid::ReadoutGrid(
+    const PlotPicture& picture, QSize size, double reach, const std::atomic<bool>* abandon)
+    : ReadoutGrid(quillon::plot::PlacementOf(picture, size), picture.curves.size(), reach)
+{
+    File(picture, size, abandon);
+}
+
+ReadoutGrid::ReadoutGrid(const quillon::plot::PlotPlacement& placement, std::size_t curves, double reach)
+    : area_(placement.area)
+    , shown_(placement.shown)
+    , bounds_(QRectF(area_).adjusted(-reach, -reach, reach, reach))
+    , reach_(reach)
+    , cell_(std::max(reach, 1.0))
+    , columns_(std::max(1, static_cast<int>(std::ceil(bounds_.width() / cell_))))
+    , cellRows_(std::max(1, static_cast<int>(std::ceil(bounds_.height() / cell_))))
+    , curves_(curves)
+{
+}
+
+void ReadoutGrid::File(const PlotPicture& picture, QSize size, const std::atomic<bool>* abandon)
+{
+    const std::size_t cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(cellRows_);
+    start_.assign(curves_ * cells + 1, 0);
+    const quillon::plot::DrawnRows drawnRows(picture, size);
+    std::vector<std::uint32_t> cellOf;
+    // Curve by curve, so that no more than one curve's reduction is held
+    // besides what is filed.
+    for (std::size_t k = 0; k < curves_; ++k) {
+        if (abandon && abandon->load(std::memory_order_relaxed)) {
+            *this = ReadoutGrid();
+            return;
+        }
+        const std::vector<std::uint32_t> drawn = drawnRows.Of(k);
+        constexpr std::uint32_t kNoCell = UINT32_MAX;
+        cellOf.assign(drawn.size(), kNoCell);
+        std::vector<std::size_t> count(cells, 0);
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            if (drawn[i] == quillon::kPlotBreak)
+                continue;
+            const QPointF p = Place(area_, shown_, picture, Point { k, drawn[i] });
+            if (!bounds_.contains(p))
+                continue;
+            const auto cell = static_cast<std::uint32_t>(static_cast<std::size_t>(Index(p.y(), bounds_.top(), cellRows_)) * columns_
+                + static_cast<std::size_t>(Index(p.x(), bounds_.left(), columns_)));
+            cellOf[i] = cell;
+            ++count[cell];
+        }
+        const std::size_t base = rows_.size();
+        std::size_t at = base;
+        for (std::size_t c = 0; c < cells; ++c) {
+            start_[k * cells + c] = at;
+            const std::size_t n = count[c];
+            count[c] = at;
+            at += n;
+        }
+        rows_.resize(at);
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            if (cellOf[i] != kNoCell)
+                rows_[count[cellOf[i]]++] = drawn[i];
+    }
+    start_[curves_ * cells] = rows_.size();
+}
+
+int ReadoutGrid::Index(double v, double origin, int size) const
+{
+    const double cell = std::floor((v - origin) / cell_);
+    return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(size - 1)));
+}
+
+std::optional<ReadoutGrid::Point> ReadoutGrid::Nearest(const PlotPicture& picture, QPointF at) const
+{
+    if (rows_.empty() || picture.curves.size() != curves_)
+        return std::nullopt;
+    // The cells the reach around `at` overlaps, and one more on each side
+    // for a point filed on the edge of its cell.
+    const int firstColumn = std::max(0, Index(at.x() - reach_, bounds_.left(), columns_) - 1);
+    const int lastColumn = std::min(columns_ - 1, Index(at.x() + reach_, bounds_.left(), columns_) + 1);
+    const int firstRow = std::max(0, Index(at.y() - reach_, bounds_.top(), cellRows_) - 1);
+    const int lastRow = std::min(cellRows_ - 1, Index(at.y() + reach_, bounds_.top(), cellRows_) + 1);
+    const std::size_t cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(cellRows_);
+
+    double best = reach_ * reach_;
+    std::optional<Point> nearest;
+    for (std::size_t k = 0; k < curves_; ++k) {
+        for (int r = firstRow; r <= lastRow; ++r) {
+            for (int c = firstColumn; c <= lastColumn; ++c) {
+                const std::size_t cell = k * cells + static_cast<std::size_t>(r) * columns_ + c;
+                for (std::size_t i = start_[cell]; i < start_[cell + 1]; ++i) {
+                    const Point point { k, rows_[i] };
+                    const QPointF p = Place(area_, shown_, picture, point);
+                    const double dx = p.x() - at.x();
+                    const double dy = p.y() - at.y();
+                    const double d = dx * dx + dy * dy;
+                    // Curves come in order, a curve's cells do not: of its
+                    // rows equally near, the first is taken here.
+                    if (d < best || (d == best && nearest && nearest->curve == k && point.row < nearest->row)) {
+                        best = d;
+                        nearest = point;
+                    }
+                }
+            }
+        }
+    }
+    return nearest;
+}
