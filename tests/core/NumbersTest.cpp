@@ -1,5 +1,7 @@
 #include "Numbers.h"
 
+#include "ConvertedExportNumbers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -282,6 +284,44 @@ TEST(FormatFixed, AppendsToWhatIsThere)
     AppendFixed(text, -0.007333, 6);
     AppendFixed(text, 250, 6);
     EXPECT_EQ(text, "x=-0.007333250.000000");
+}
+
+// The plot takes a formula row's value as the converted file's cell holds
+// it, without writing the cell: the same number as the cell's text read
+// back, for every value, down to the sign of zero.
+TEST(FormatFixed, ACellReadBackWithoutItsTextIsTheTextReadBack)
+{
+    std::mt19937_64 random(24680);
+    std::uniform_int_distribution<int> exponent(-30, 45);
+    std::uniform_real_distribution<double> mantissa(-2.0, 2.0);
+    std::uniform_int_distribution<std::int64_t> ticks(-2000000000, 2000000000);
+    std::vector<double> values { 0.0, -0.0, 0.0000004, -0.0000004, 0.0000005, -0.0000015, 1e-300, 2.5, -7.125,
+        123456.7890125, 9007199254.740991, 9007199254.740993, 8999999999999.5, -8999999999999.99,
+        9.1e12, 1e308, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+        static_cast<double>(0.1f), static_cast<double>(-1234.5678f) };
+    for (int n = 0; n < 200000; ++n) {
+        const double value = std::ldexp(mantissa(random), exponent(random));
+        values.push_back(n % 3 == 0 ? static_cast<double>(static_cast<float>(value))
+                : n % 3 == 1      ? value
+                                  : static_cast<double>(ticks(random)) / 1048576.0);
+    }
+    int fast = 0;
+    for (const double value : values) {
+        double read = 12345;
+        char cell[detail::kFixed6FastBytes];
+        const char* end = detail::WriteFixed6(cell, value);
+        if (!detail::ReadBackFixed6(value, read)) {
+            EXPECT_EQ(read, 12345) << Printf(value, 20);
+            continue;
+        }
+        ++fast;
+        ASSERT_NE(end, nullptr) << Printf(value, 20);
+        const double text = ReadReal(std::string_view(cell, static_cast<std::size_t>(end - cell)));
+        ASSERT_EQ(std::signbit(read), std::signbit(text)) << Printf(value, 20);
+        ASSERT_EQ(read, text) << Printf(value, 20);
+    }
+    // Values of the files' range are read back without their text.
+    EXPECT_GT(fast, 150000);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "PlotData.h"
 
 #include "ConfigurationChannels.h"
+#include "ConvertedExportNumbers.h"
 #include "DataFile.h"
 #include "ExportOpening.h"
 #include "LineConverter.h"
@@ -41,11 +42,12 @@ public:
 
     std::size_t Rows() const { return rows_; }
 
-    // Appends rows given one after the other, a value per series in each.
-    void AddRows(const std::vector<float>& rows)
+    // Appends `rows` rows given series after series: the rows of the first
+    // series, then those of the second, and so on.
+    void AddRows(const std::vector<float>& values, std::size_t rows)
     {
         const std::size_t count = pieces_.size();
-        for (std::size_t at = 0; at < rows.size(); at += count, ++rows_) {
+        for (std::size_t done = 0; done < rows;) {
             const std::size_t inPiece = rows_ % kPieceRows;
             if (inPiece == 0) {
                 for (std::size_t i = 0; i < count; ++i) {
@@ -53,8 +55,11 @@ public:
                     at_[i] = pieces_[i].back().get();
                 }
             }
+            const std::size_t run = std::min(rows - done, kPieceRows - inPiece);
             for (std::size_t i = 0; i < count; ++i)
-                at_[i][inPiece] = rows[at + i];
+                std::memcpy(at_[i] + inPiece, values.data() + i * rows + done, run * sizeof(float));
+            done += run;
+            rows_ += run;
         }
     }
 
@@ -63,12 +68,16 @@ public:
     {
         values.resize(pieces_.size());
         for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            // Reserved and appended, not sized and overwritten: sizing would
+            // first fill the whole array with zeros.
             std::vector<float>& column = values[i];
-            column.resize(rows_);
+            column.clear();
+            column.reserve(rows_);
             for (std::size_t p = 0; p < pieces_[i].size(); ++p) {
                 const std::size_t first = p * kPieceRows;
                 const std::size_t count = std::min(kPieceRows, rows_ - first);
-                std::memcpy(column.data() + first, pieces_[i][p].get(), count * sizeof(float));
+                const float* piece = pieces_[i][p].get();
+                column.insert(column.end(), piece, piece + count);
                 pieces_[i][p].reset();
             }
             pieces_[i].clear();
@@ -99,6 +108,13 @@ private:
 // so here), the same as a plot of the converted file's own channel.
 float CellValue(const FormulaResult& result)
 {
+    if (!result)
+        return 0.0f; // the cell of kind X's zero denominator: "0"
+    // Nearly always without the text, which would cost more than the rest
+    // of reading a formula row.
+    double read;
+    if (detail::ReadBackFixed6(*result, read))
+        return ToSingle(read);
     char cell[detail::kResultCellFastBytes];
     if (const char* end = detail::WriteResultCell(cell, result))
         return ToSingle(ReadReal(std::string_view(cell, static_cast<std::size_t>(end - cell))));
@@ -107,29 +123,43 @@ float CellValue(const FormulaResult& result)
     return ToSingle(ReadReal(text));
 }
 
-// The values of the series on the batch's lines, row after row, a value per
-// series, read by the conversion's line converter (a channel as the
-// conversion reads it, a formula row as its cell holds it). False when
-// memory ran out.
+// The values of the series on the batch's lines, series after series (the
+// rows of the first, then those of the second, ...), read by the
+// conversion's line converter (a channel as the conversion reads it, a
+// formula row as its cell holds it). Laid out here, on the crew's threads,
+// as the columns take them, so that the thread that gathers the batches
+// only copies runs of values. False when memory ran out.
 bool ReadBatch(detail::LineConverter& converter, const std::vector<PlotSeries>& series,
     const std::vector<bool>& isFormula, detail::Batch& batch) noexcept
 {
     try {
-        batch.values.clear();
+        // Room for a row per line; a line without fields gets no line in
+        // the converted file, so no row here either.
+        const std::size_t lines = static_cast<std::size_t>(std::count(batch.lines.begin(), batch.lines.end(), '\n'))
+            + (batch.lines.empty() || batch.lines.back() == '\n' ? 0 : 1);
+        const std::size_t count = series.size();
+        batch.values.resize(lines * count);
+        float* const values = batch.values.data();
+        std::size_t rows = 0;
         std::string_view rest = batch.lines;
         while (!rest.empty()) {
             const std::size_t lineFeed = rest.find('\n');
             const std::string_view line = rest.substr(0, lineFeed);
             rest.remove_prefix(lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
-            // A line without fields gets no line in the converted file, so no
-            // row here either.
             if (!converter.Read(line))
                 continue;
-            for (std::size_t i = 0; i < series.size(); ++i) {
-                batch.values.push_back(isFormula[i]
-                        ? CellValue(converter.Result(i))
-                        : ToSingle(converter.Channel(static_cast<std::size_t>(series[i].number))));
+            for (std::size_t i = 0; i < count; ++i) {
+                values[i * lines + rows] = isFormula[i]
+                    ? CellValue(converter.Result(i))
+                    : ToSingle(converter.Channel(static_cast<std::size_t>(series[i].number)));
             }
+            ++rows;
+        }
+        // Closed up where lines without fields left rows empty.
+        if (rows < lines) {
+            for (std::size_t i = 1; i < count; ++i)
+                std::memmove(values + i * rows, values + i * lines, rows * sizeof(float));
+            batch.values.resize(rows * count);
         }
         return true;
     } catch (const std::bad_alloc&) {
@@ -182,9 +212,10 @@ ExportResult ReadColumns(const std::filesystem::path& source, int dataChannelCou
     ColumnPieces pieces(series.size());
     const auto ended = lines.Run(progress, [&](detail::Batch& batch) -> std::optional<ExportResult> {
         // Rows beyond what a plot can address are more than memory holds.
-        if (!series.empty() && pieces.Rows() + batch.values.size() / series.size() > kMaxRows)
+        const std::size_t rows = series.empty() ? 0 : batch.values.size() / series.size();
+        if (pieces.Rows() + rows > kMaxRows)
             return detail::Refusal(messages::OutOfMemory());
-        pieces.AddRows(batch.values);
+        pieces.AddRows(batch.values, rows);
         return std::nullopt;
     });
     if (ended)

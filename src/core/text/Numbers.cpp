@@ -109,15 +109,15 @@ template <class Wide> std::uint64_t RoundShifted(Wide numerator, int shift)
 // printf "%f" for finite values below 9e12, exact: the value times 10^6 is
 // the integer fraction mantissa * 10^6 / 2^shift, rounded to an integer.
 // Single-precision results have short mantissas and stay in 64 bits.
-// Writes the text at `out` (at most 21 bytes) and returns its end, or nullptr
-// with nothing written when the value needs the general path.
-char* WriteFixed6Fast(char* const out, double value)
+// `scaled` gets |value| * 10^6 so rounded; false for a value that needs the
+// general path.
+bool ScaledFixed6(double value, std::uint64_t& scaled, bool& negative)
 {
     if (!(std::fabs(value) < 9.0e12))
-        return nullptr;
+        return false;
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    const bool negative = (bits >> 63) != 0;
+    negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     std::uint64_t mantissa = bits & ((std::uint64_t { 1 } << 52) - 1);
     int shift; // value = mantissa / 2^shift
@@ -127,7 +127,7 @@ char* WriteFixed6Fast(char* const out, double value)
         mantissa |= std::uint64_t { 1 } << 52;
         shift = 1075 - biased;
     }
-    std::uint64_t scaled = 0; // |value| * 10^6, rounded
+    scaled = 0;
     if (static_cast<float>(value) == value) {
         // A single-precision value (24 significant bits) times 10^6 = 15625 * 2^6
         // (14 bits) is exact in a double, and adding and taking away 2^52
@@ -154,10 +154,21 @@ char* WriteFixed6Fast(char* const out, double value)
             scaled
                 = RoundShifted<unsigned __int128>(static_cast<unsigned __int128>(mantissa) * 1000000u, shift);
 #else
-            return nullptr;
+            return false;
 #endif
         }
     }
+    return true;
+}
+
+// Writes the text at `out` (at most 21 bytes) and returns its end, or nullptr
+// with nothing written when the value needs the general path.
+char* WriteFixed6Fast(char* const out, double value)
+{
+    std::uint64_t scaled;
+    bool negative;
+    if (!ScaledFixed6(value, scaled, negative))
+        return nullptr;
     std::uint64_t whole = scaled / 1000000u;
     const auto fraction = static_cast<std::uint32_t>(scaled - whole * 1000000u);
     char* p = out;
@@ -329,6 +340,19 @@ namespace detail {
 char* WriteFixed6(char* out, double value)
 {
     return WriteFixed6Fast(out, value);
+}
+
+bool ReadBackFixed6(double value, double& read)
+{
+    std::uint64_t scaled;
+    bool negative;
+    if (!ScaledFixed6(value, scaled, negative) || scaled >= (std::uint64_t { 1 } << 53))
+        return false;
+    // Both exact as doubles, so the quotient is the double nearest the
+    // text's decimal value: what reading the text gives.
+    const double magnitude = static_cast<double>(scaled) / 1e6;
+    read = negative ? -magnitude : magnitude;
+    return true;
 }
 
 } // namespace detail
