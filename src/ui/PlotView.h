@@ -36,6 +36,7 @@ public:
     void SetPicture(const quillon::plot::PlotPicture& picture,
         std::vector<std::shared_ptr<const void>> owners = {});
     const quillon::plot::PlotPicture& Picture() const { return picture_; }
+    const std::vector<std::shared_ptr<const void>>& Owners() const { return owners_; }
 
     // Whether the picture shown is the one of the present view and size,
     // and the readout knows its points; PictureShown tells when it becomes so.

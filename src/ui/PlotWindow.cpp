@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QMetaObject>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <system_error>
 #include <limits>
 
 using quillon::PlotSeries;
@@ -119,6 +121,9 @@ PlotWindow::~PlotWindow()
         job_->cancelled = true;
     if (worker_.joinable())
         worker_.join();
+    // A picture being saved is finished: the file must not be left half.
+    if (pictureWork_.joinable())
+        pictureWork_.join();
 }
 
 void PlotWindow::BuildControls()
@@ -730,8 +735,7 @@ void PlotWindow::ShowPicture(bool keepView)
         owners.push_back(OwnerOf(series));
     view->SetPicture(picture, std::move(owners));
 
-    saveButton->setEnabled(!drawn.empty());
-    copyButton->setEnabled(!drawn.empty());
+    EnablePictureButtons();
     equalAspectBox->setEnabled(xy);
     for (QWidget* control : std::initializer_list<QWidget*> { firstRowBox, lastRowBox, allRowsButton })
         control->setEnabled(xy && rows_ > 0);
@@ -796,7 +800,7 @@ QSize PlotWindow::PictureSize() const
 
 void PlotWindow::OnSavePicture()
 {
-    if (view->Picture().curves.empty())
+    if (view->Picture().curves.empty() || MakingPicture())
         return;
     quillon::ui::UserSettings settings;
     const QString chosen = seam_.SaveFileName(this,
@@ -822,19 +826,69 @@ void PlotWindow::OnSavePicture()
     }
     // SavePicture writes a complete new file before it takes the old one's
     // place: a failed save leaves the old picture as it was.
-    const bool saved = quillon::plot::SavePicture(view->Picture(), PictureSize(), name);
-    if (!saved) {
-        const quillon::Message message = quillon::messages::OutputWriteFailed(path);
-        quillon::ui::ShowMessage(seam_, this, message);
-        return;
-    }
-    readoutLabel->setText(QStringLiteral("%1 を保存しました").arg(quillon::ui::ShownPath(name)));
+    const QSize size = PictureSize();
+    MakePicture(QStringLiteral("%1 を保存しています…").arg(quillon::ui::ShownPath(name)),
+        [this, size, name, path](const quillon::plot::PlotPicture& picture) -> std::function<void()> {
+            const bool saved = quillon::plot::SavePicture(picture, size, name);
+            return [this, saved, name, path] {
+                if (!saved) {
+                    readoutLabel->clear();
+                    quillon::ui::ShowMessage(seam_, this, quillon::messages::OutputWriteFailed(path));
+                    return;
+                }
+                readoutLabel->setText(QStringLiteral("%1 を保存しました").arg(quillon::ui::ShownPath(name)));
+            };
+        });
 }
 
 void PlotWindow::OnCopyPicture()
 {
-    if (view->Picture().curves.empty())
+    if (view->Picture().curves.empty() || MakingPicture())
         return;
-    QGuiApplication::clipboard()->setImage(quillon::plot::RenderImage(view->Picture(), PictureSize()));
-    readoutLabel->setText(QStringLiteral("グラフをクリップボードにコピーしました"));
+    const QSize size = PictureSize();
+    MakePicture(QStringLiteral("グラフをコピーしています…"),
+        [this, size](const quillon::plot::PlotPicture& picture) -> std::function<void()> {
+            QImage image = quillon::plot::RenderImage(picture, size);
+            return [this, image = std::move(image)] {
+                QGuiApplication::clipboard()->setImage(image);
+                readoutLabel->setText(QStringLiteral("グラフをクリップボードにコピーしました"));
+            };
+        });
+}
+
+void PlotWindow::MakePicture(const QString& note, PictureWork work)
+{
+    // A picture of millions of points at 8192 x 8192 takes seconds: drawn
+    // beside the window, which keeps answering. The picture's values stay
+    // alive with it, whatever the window lets go of meanwhile.
+    if (pictureWork_.joinable())
+        pictureWork_.join();
+    readoutLabel->setText(note);
+    auto order = std::make_shared<std::pair<quillon::plot::PlotPicture, std::vector<std::shared_ptr<const void>>>>(
+        view->Picture(), view->Owners());
+    auto finish = [this](std::function<void()> done) {
+        if (pictureWork_.joinable())
+            pictureWork_.join();
+        EnablePictureButtons();
+        done();
+        emit PictureMade();
+    };
+    try {
+        pictureWork_ = std::thread([this, order, work = std::move(work), finish] {
+            std::function<void()> done = work(order->first);
+            QMetaObject::invokeMethod(this, [finish, done = std::move(done)] { finish(done); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: made here.
+        finish(work(order->first));
+        return;
+    }
+    EnablePictureButtons();
+}
+
+void PlotWindow::EnablePictureButtons()
+{
+    const bool drawn = !view->Picture().curves.empty() && !MakingPicture();
+    saveButton->setEnabled(drawn);
+    copyButton->setEnabled(drawn);
 }

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -66,6 +67,8 @@ public:
 
     // True while columns are being read.
     bool Reading() const { return worker_.joinable(); }
+    // True while a picture is being saved or copied.
+    bool MakingPicture() const { return pictureWork_.joinable(); }
 
     // Controls, named for the tests.
     QListWidget* seriesList = nullptr; // channels, then formula rows; checked: drawn
@@ -95,6 +98,8 @@ signals:
     // A read ended (done, refused or cancelled); for tests and the
     // screenshot program, which wait for the plot.
     void ReadFinished();
+    // A picture was saved or copied, or could not be saved.
+    void PictureMade();
 
 public slots:
     void OnSavePicture();
@@ -108,6 +113,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Runs `work` on a thread of its own with the picture shown and its
+    // values, and what it returns back on this one; the save and copy
+    // buttons wait meanwhile.
+    using PictureWork = std::function<std::function<void()>(const quillon::plot::PlotPicture& picture)>;
+    void MakePicture(const QString& note, PictureWork work);
+    void EnablePictureButtons();
+    std::thread pictureWork_;
     struct Column {
         quillon::PlotSeries series;
         // Shared with the view while it draws a picture of them.

@@ -121,6 +121,20 @@ protected:
         ASSERT_TRUE(View().Current());
     }
 
+    // Saves or copies as the buttons do, and waits until the picture, drawn
+    // beside the window, is made.
+    void SavePicture() { MakePicture(&PlotWindow::OnSavePicture); }
+    void CopyPicture() { MakePicture(&PlotWindow::OnCopyPicture); }
+    template <class Command> void MakePicture(Command command)
+    {
+        std::invoke(command, Plot());
+        for (int i = 0; i < 500 && Plot().MakingPicture(); ++i) {
+            QSignalSpy made(&Plot(), &PlotWindow::PictureMade);
+            made.wait(20);
+        }
+        ASSERT_FALSE(Plot().MakingPicture());
+    }
+
     // Checks or unchecks the list entry of a series ("2: ..." or "F1: ...").
     void Check(const QString& prefix, bool checked = true)
     {
@@ -539,6 +553,39 @@ TEST_F(PlotWindowTest, WhileANewViewIsDrawnTheLastPictureIsShownMovedToIt)
         quillon::plot::RenderImage(Picture(), View().size()).convertToFormat(QImage::Format_RGB32));
 }
 
+// A picture is saved beside the window, which keeps answering: meanwhile
+// the save and copy buttons wait, and a second save is not begun; the
+// window then says where the picture went, and the buttons come back.
+TEST_F(PlotWindowTest, APictureIsSavedBesideTheWindowAndOneAtATime)
+{
+    OpenData(Write("test.csv", data.Bytes()));
+    ShowPlot();
+    Check(QStringLiteral("2"));
+    WaitForReads();
+    Plot().widthBox->setValue(4000);
+    Plot().heightBox->setValue(3000);
+    seam.saveAnswers.push_back(Q(dir / "big.png"));
+    seam.saveAnswers.push_back(Q(dir / "second.png"));
+    Plot().OnSavePicture();
+    // Nothing the drawing thread hands back is taken before the event loop
+    // runs again.
+    ASSERT_TRUE(Plot().MakingPicture());
+    EXPECT_FALSE(Plot().saveButton->isEnabled());
+    EXPECT_FALSE(Plot().copyButton->isEnabled());
+    EXPECT_TRUE(Plot().readoutLabel->text().endsWith(QStringLiteral("を保存しています…")));
+    Plot().OnSavePicture();
+    Plot().OnCopyPicture();
+    EXPECT_EQ(seam.saveRequests.size(), 1u);
+
+    MakePicture([](PlotWindow&) {});
+    EXPECT_TRUE(Plot().saveButton->isEnabled());
+    EXPECT_TRUE(Plot().copyButton->isEnabled());
+    EXPECT_TRUE(Plot().readoutLabel->text().endsWith(QStringLiteral("を保存しました")));
+    EXPECT_EQ(QImage(Q(dir / "big.png")).size(), QSize(4000, 3000));
+    EXPECT_FALSE(std::filesystem::exists(dir / "second.png"));
+    EXPECT_TRUE(seam.warnings.empty());
+}
+
 TEST_F(PlotWindowTest, ThePictureIsSavedAsPngAndSvgAtTheChosenSizeAndCopied)
 {
     OpenData(Write("test.csv", data.Bytes()));
@@ -549,7 +596,7 @@ TEST_F(PlotWindowTest, ThePictureIsSavedAsPngAndSvgAtTheChosenSizeAndCopied)
     // Size left at "表示と同じ": the plot's size on the screen.
     EXPECT_EQ(Plot().PictureSize(), View().size());
     seam.saveAnswers.push_back(Q(dir / "view.png"));
-    Plot().OnSavePicture();
+    SavePicture();
     EXPECT_TRUE(seam.warnings.empty());
     EXPECT_EQ(seam.saveRequests.back().filter, QStringLiteral("PNG画像(*.png);;SVG画像(*.svg)"));
     EXPECT_EQ(QImage(Q(dir / "view.png")).size(), View().size());
@@ -557,13 +604,13 @@ TEST_F(PlotWindowTest, ThePictureIsSavedAsPngAndSvgAtTheChosenSizeAndCopied)
     Plot().widthBox->setValue(640);
     Plot().heightBox->setValue(480);
     seam.saveAnswers.push_back(Q(dir / "loops.PNG"));
-    Plot().OnSavePicture();
+    SavePicture();
     const QImage saved(Q(dir / "loops.PNG"));
     EXPECT_EQ(saved.size(), QSize(640, 480));
     EXPECT_EQ(saved, quillon::plot::RenderImage(Picture(), QSize(640, 480)).convertToFormat(saved.format()));
 
     seam.saveAnswers.push_back(Q(dir / "loops.svg"));
-    Plot().OnSavePicture();
+    SavePicture();
     const std::string svg = ReadFileBytes(dir / "loops.svg");
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("640"), std::string::npos);
@@ -573,19 +620,19 @@ TEST_F(PlotWindowTest, ThePictureIsSavedAsPngAndSvgAtTheChosenSizeAndCopied)
     WriteFileBytes(dir / "report.png", "keep");
     seam.saveAnswers.push_back(Q(dir / "report"));
     seam.questionAnswers.push_back(false);
-    Plot().OnSavePicture();
+    SavePicture();
     ASSERT_EQ(seam.questions.size(), 1u);
     EXPECT_EQ(seam.questions[0].text, QStringLiteral("report.png は既に存在します。\n置き換えますか？"));
     EXPECT_EQ(ReadFileBytes(dir / "report.png"), "keep");
     seam.saveAnswers.push_back(Q(dir / "report"));
     seam.questionAnswers.push_back(true);
-    Plot().OnSavePicture();
+    SavePicture();
     EXPECT_EQ(QImage(Q(dir / "report.png")).size(), QSize(640, 480));
     EXPECT_FALSE(std::filesystem::exists(dir / "report"));
     EXPECT_TRUE(seam.warnings.empty());
 
     // Copied: the same picture on the clipboard.
-    Plot().OnCopyPicture();
+    CopyPicture();
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(640, 480));
 }
 
@@ -614,7 +661,7 @@ TEST_F(PlotWindowTest, TheWindowSavesThePictureTheCommandLineDraws)
     Plot().widthBox->setValue(500);
     Plot().heightBox->setValue(320);
     seam.saveAnswers.push_back(Q(dir / "window.png"));
-    Plot().OnSavePicture();
+    SavePicture();
     ASSERT_TRUE(seam.warnings.empty());
 
     QProcess cli;
@@ -642,14 +689,14 @@ TEST_F(PlotWindowTest, ASaveThatCannotBeWrittenSaysSoAndNeverReplacesTheDataFile
     WaitForReads();
 
     seam.saveAnswers.push_back(Q(source));
-    Plot().OnSavePicture();
+    SavePicture();
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::SourceOverwrite()) });
     EXPECT_EQ(ReadFileBytes(source), data.Bytes());
 
     seam.ClearRecords();
     const std::filesystem::path missing = dir / "no-such-folder" / "plot.png";
     seam.saveAnswers.push_back(Q(missing));
-    Plot().OnSavePicture();
+    SavePicture();
     EXPECT_EQ(Warnings(), std::vector<std::string> { Expected(messages::OutputWriteFailed(missing)) });
     EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
 
