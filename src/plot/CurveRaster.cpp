@@ -69,16 +69,30 @@ void CurveRaster::Begin(std::uint32_t rgb, double width)
 {
     colour_ = 0xff000000u | (rgb & 0xffffffu);
     width_ = std::max(width, 0.0);
-    if (!IsThin() && coverage_.empty()) {
+    if (coverage_.empty()) {
         const auto rows = static_cast<std::size_t>(rows_);
         coverage_.assign(static_cast<std::size_t>(columns_) * rows, 0);
         first_.assign(rows, INT_MAX);
         last_.assign(rows, INT_MIN);
     }
+    if (++curve_ == 0) {
+        // Numbers wrapped round: entries of a curve long gone could pass as
+        // this one's.
+        std::fill(drawn_.begin(), drawn_.end(), Drawing {});
+        curve_ = 1;
+    }
 }
 
 void CurveRaster::Segment(double ax, double ay, double bx, double by)
 {
+    // Either way round the same: drawn from the lesser end point, so that
+    // a segment retraced backwards covers exactly the pixels it did forwards.
+    if (bx < ax || (bx == ax && by < ay)) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    if (passRepeats_ && Drawn(ax, ay, bx, by))
+        return;
     if (!IsThin())
         Wide(ax, ay, bx, by);
     else if (ax == bx && ay == by)
@@ -87,34 +101,57 @@ void CurveRaster::Segment(double ax, double ay, double bx, double by)
         Thin(ax, ay, bx, by);
 }
 
+bool CurveRaster::Drawn(double ax, double ay, double bx, double by)
+{
+    // A power of two: some 1.3 MB, far more entries than the segments of a
+    // loop a record retraces.
+    constexpr std::size_t kEntries = std::size_t { 1 } << 15;
+    if (drawn_.empty())
+        drawn_.assign(kEntries, Drawing {});
+    auto bits = [](double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    auto mix = [](std::uint64_t v) {
+        v ^= v >> 31;
+        v *= 0x9e3779b97f4a7c15u;
+        return v ^ (v >> 29);
+    };
+    const std::uint64_t hash = mix(bits(ax) ^ mix(bits(ay) ^ mix(bits(bx) ^ mix(bits(by)))));
+    Drawing& entry = drawn_[hash & (kEntries - 1)];
+    if (entry.curve == curve_ && entry.ax == ax && entry.ay == ay && entry.bx == bx && entry.by == by)
+        return true;
+    entry = Drawing { ax, ay, bx, by, curve_ };
+    return false;
+}
+
+inline void CurveRaster::Cover(std::uint8_t* row, int column, std::uint32_t a) const
+{
+    row[column] = std::max(row[column], static_cast<std::uint8_t>(a));
+}
+
 void CurveRaster::Thin(double ax, double ay, double bx, double by)
 {
-    // u along the segment's longer direction, v across it.
+    // u along the segment's longer direction, v across it; the columns (or
+    // rows) whose centres the segment passes, its ends' included: a joint
+    // covered by both its segments is covered once.
     const bool across = std::fabs(bx - ax) >= std::fabs(by - ay);
     double u0 = across ? ax : ay, v0 = across ? ay : ax;
     double u1 = across ? bx : by, v1 = across ? by : bx;
-    // The end point's own column (or row) is the next segment's.
-    const bool reversed = u0 > u1;
-    if (reversed) {
+    if (u0 > u1) {
         std::swap(u0, u1);
         std::swap(v0, v1);
     }
     const int uSize = across ? columns_ : rows_;
     const int vSize = across ? rows_ : columns_;
-    int first = static_cast<int>(std::ceil(u0 - 0.5));
-    int last = static_cast<int>(std::floor(u1 - 0.5));
-    if (reversed && first + 0.5 == u0)
-        ++first;
-    if (!reversed && last + 0.5 == u1)
-        --last;
-    first = std::max(first, 0);
-    last = std::min(last, uSize - 1);
+    const int first = std::max(static_cast<int>(std::ceil(u0 - 0.5)), 0);
+    const int last = std::min(static_cast<int>(std::floor(u1 - 0.5)), uSize - 1);
     const double slope = (v1 - v0) / (u1 - u0);
     // Half the line's thickness measured across u: a line one pixel wide
     // covers a full pixel's worth of each column, more where it is aslant.
     const double half = width_ / 2 * std::sqrt(1 + slope * slope);
-    const std::ptrdiff_t uStep = across ? 1 : stride_;
-    const std::ptrdiff_t vStep = across ? stride_ : 1;
+    const auto columns = static_cast<std::size_t>(columns_);
     for (int u = first; u <= last; ++u) {
         const double v = v0 + (u + 0.5 - u0) * slope;
         const double low = v - half, high = v + half;
@@ -122,11 +159,17 @@ void CurveRaster::Thin(double ax, double ay, double bx, double by)
         const int to = std::min(vSize - 1, static_cast<int>(std::floor(high)));
         if (from > to)
             continue;
-        std::uint32_t* pixel = pixels_ + u * uStep + from * vStep;
-        for (int w = from; w <= to; ++w, pixel += vStep) {
-            const std::uint32_t a = Level(std::min(high, w + 1.0) - std::max(low, static_cast<double>(w)));
-            if (a != 0)
-                Lay(*pixel, a);
+        if (!across) {
+            std::uint8_t* row = coverage_.data() + static_cast<std::size_t>(u) * columns;
+            for (int w = from; w <= to; ++w)
+                Cover(row, w, Level(std::min(high, w + 1.0) - std::max(low, static_cast<double>(w))));
+            Touch(u, from, to);
+            continue;
+        }
+        for (int w = from; w <= to; ++w) {
+            Cover(coverage_.data() + static_cast<std::size_t>(w) * columns, u,
+                Level(std::min(high, w + 1.0) - std::max(low, static_cast<double>(w))));
+            Touch(w, u, u);
         }
     }
 }
@@ -141,14 +184,17 @@ void CurveRaster::ThinDot(double x, double y)
     const int lastColumn = std::min(columns_ - 1, static_cast<int>(std::floor(right)));
     const int firstRow = std::max(0, static_cast<int>(std::floor(top)));
     const int lastRow = std::min(rows_ - 1, static_cast<int>(std::floor(bottom)));
+    if (firstColumn > lastColumn)
+        return;
     for (int r = firstRow; r <= lastRow; ++r) {
         const double up = std::min(bottom, r + 1.0) - std::max(top, static_cast<double>(r));
+        std::uint8_t* row
+            = coverage_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_);
         for (int c = firstColumn; c <= lastColumn; ++c) {
             const double across = std::min(right, c + 1.0) - std::max(left, static_cast<double>(c));
-            const std::uint32_t a = Level(across * up);
-            if (a != 0)
-                Lay(pixels_[r * stride_ + c], a);
+            Cover(row, c, Level(across * up));
         }
+        Touch(r, firstColumn, lastColumn);
     }
 }
 

@@ -14,14 +14,17 @@ namespace quillon::plot {
 // Draws onto pixels of premultiplied ARGB (0xAARRGGBB words, as a QImage of
 // Format_ARGB32_Premultiplied holds them), which must outlive it.
 //
-// A line under two pixels wide is laid on column by column along its length
-// (row by row where it runs steeper than across), each pixel covered as much
-// as the line's thickness there overlaps it; a segment leaves out the column
-// its end point takes, which the next one draws, so that joints are not
-// drawn twice. A wider line is gathered first as the pixels its segments
-// cover, each as much as the nearest of them covers it, and laid on at the
-// curve's end: its many segments then join round, as a pen with round caps
-// and joins draws them, without darker joints, where square ends would show.
+// A curve is gathered first as the pixels its segments cover, each pixel as
+// much as the segment that covers it most, and laid on at the curve's end:
+// where a curve meets itself (a joint, a crossing, a loop retraced thousands
+// of times) its pixels are laid on once, never darker than the line. A line
+// under two pixels wide covers each column along its length (each row where
+// it runs steeper than across) as much as the line's thickness there
+// overlaps it; a wider line covers each pixel by its distance from the
+// segment, so that its many segments join round, as a pen with round caps
+// and joins draws them. A segment the curve already drew, with the very same
+// end points either way round, adds nothing and is passed over at the cost
+// of a look-up.
 class CurveRaster {
 public:
     // How each curve is laid on: over what the pixels hold (curves drawn in
@@ -39,8 +42,11 @@ public:
     // Coordinates must be finite and within some million pixels of the
     // pixels: the painting cuts segments to its area first.
     void Segment(double ax, double ay, double bx, double by);
-    // Ends the curve: lays what is gathered of a wide line.
+    // Ends the curve: lays on what it covers.
     void End();
+    // Whether a segment the curve drew before is passed over (the default);
+    // off, every segment is drawn again, which gives the same pixels slower.
+    void PassRepeats(bool on) { passRepeats_ = on; }
 
 private:
     // Lines at least this wide are drawn round (and slower).
@@ -51,6 +57,9 @@ private:
     void ThinDot(double x, double y);
     void Wide(double ax, double ay, double bx, double by);
     void Touch(int row, int first, int last);
+    void Cover(std::uint8_t* row, int column, std::uint32_t a) const;
+    // Whether the curve drew the segment before; remembers it if not.
+    bool Drawn(double ax, double ay, double bx, double by);
     // Lays the curve's colour on one pixel, `a` of 255 covered.
     void Lay(std::uint32_t& pixel, std::uint32_t a) const;
 
@@ -61,14 +70,26 @@ private:
     Layering layering_;
     std::uint32_t colour_ = 0xff000000u; // premultiplied, opaque
     double width_ = 1;
-    // What a wide line covers of each pixel so far, row by row; allocated
-    // for the first wide line.
+    // What the curve covers of each pixel so far, row by row; allocated for
+    // the first curve.
     std::vector<std::uint8_t> coverage_;
-    // The columns of each row a wide line may cover, and the rows.
+    // The columns of each row the curve may cover, and the rows.
     std::vector<int> first_;
     std::vector<int> last_;
     int top_ = 0;
     int bottom_ = -1;
+    // Segments drawn lately, by their end points, as many as fit in a
+    // table of fixed size that forgets the older of two segments that hash
+    // alike: a record retracing a loop passes the same few hundred
+    // segments again and again, while one that never does costs a look-up
+    // a segment and a table that stays in the cache.
+    struct Drawing {
+        double ax, ay, bx, by;
+        std::uint32_t curve; // 0: empty
+    };
+    std::vector<Drawing> drawn_;
+    std::uint32_t curve_ = 0; // numbers the curves, to tell their entries apart
+    bool passRepeats_ = true;
 };
 
 } // namespace quillon::plot
