@@ -113,12 +113,12 @@ bool CurveRaster::Drawn(double ax, double ay, double bx, double by)
         std::memcpy(&b, &v, sizeof b);
         return b;
     };
-    auto mix = [](std::uint64_t v) {
-        v ^= v >> 31;
-        v *= 0x9e3779b97f4a7c15u;
-        return v ^ (v >> 29);
-    };
-    const std::uint64_t hash = mix(bits(ax) ^ mix(bits(ay) ^ mix(bits(bx) ^ mix(bits(by)))));
+    // Each coordinate spread over the word by a multiplier of its own, the
+    // four at once; the high bits, which every bit of the product reaches,
+    // folded down.
+    std::uint64_t hash = bits(ax) * 0x9e3779b97f4a7c15u ^ bits(ay) * 0xc2b2ae3d27d4eb4fu
+        ^ bits(bx) * 0x165667b19e3779f9u ^ bits(by) * 0xd6e8feb86659fd93u;
+    hash ^= hash >> 40;
     Drawing& entry = drawn_[hash & (kEntries - 1)];
     if (entry.curve == curve_ && entry.ax == ax && entry.ay == ay && entry.bx == bx && entry.by == by)
         return true;

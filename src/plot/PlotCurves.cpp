@@ -247,10 +247,17 @@ void DrawInto(const AreaPixels& pixels, CurveRaster::Layering layering, const Pl
     const QRectF guard
         = QRectF(0, 0, pixels.width, pixels.height).adjusted(-width - 2, -width - 2, width + 2, width + 2);
     const Mapping onLayer = map.OntoLayer(pixels.ratio);
+    // The kept points of a curve, in room this thread keeps between curves
+    // and pictures, as it keeps its layers.
+    thread_local std::vector<std::uint32_t> kept;
     while (const std::optional<std::size_t> i = next()) {
+        const std::span<const float> y = picture.curves[*i].y;
+        if (picture.mode == PlotMode::XY)
+            ReduceXY(picture.x, y, viewport, rows.begin, rows.end, kept);
+        else
+            ReduceTimeSeries(picture.x, y, viewport, rows.begin, rows.end, kept);
         raster.Begin(CurveColour(*i).rgb() & 0xffffffu, width);
-        RasterCurve(raster, onLayer, picture.x, picture.curves[*i].y,
-            ReduceCurve(picture, viewport, rows, *i), guard);
+        RasterCurve(raster, onLayer, picture.x, y, kept, guard);
         raster.End();
     }
 }
