@@ -75,6 +75,8 @@ void CurveRaster::Begin(std::uint32_t rgb, double width)
         first_.assign(rows, INT_MAX);
         last_.assign(rows, INT_MIN);
     }
+    looked_ = repeats_ = quiet_ = 0;
+    backOff_ = 1;
     if (++curve_ == 0) {
         // Numbers wrapped round: entries of a curve long gone could pass as
         // this one's.
@@ -91,14 +93,37 @@ void CurveRaster::Segment(double ax, double ay, double bx, double by)
         std::swap(ax, bx);
         std::swap(ay, by);
     }
-    if (passRepeats_ && Drawn(ax, ay, bx, by))
-        return;
+    if (passRepeats_ && quiet_ == 0) {
+        const bool drawn = Drawn(ax, ay, bx, by);
+        repeats_ += drawn ? 1 : 0;
+        if (++looked_ == kWindow)
+            Judge();
+        if (drawn)
+            return;
+    } else if (++looked_ == kWindow) {
+        looked_ = 0;
+        quiet_ -= quiet_ > 0 ? 1 : 0;
+    }
     if (!IsThin())
         Wide(ax, ay, bx, by);
     else if (ax == bx && ay == by)
         ThinDot(ax, ay);
     else
         Thin(ax, ay, bx, by);
+}
+
+void CurveRaster::Judge()
+{
+    // Fewer than one segment in eight drawn before: the look-ups cost more
+    // than the drawing they save.
+    if (repeats_ * 8 < looked_) {
+        quiet_ = backOff_;
+        backOff_ = std::min<std::uint32_t>(backOff_ * 2, 64);
+    } else {
+        backOff_ = 1;
+    }
+    looked_ = 0;
+    repeats_ = 0;
 }
 
 bool CurveRaster::Drawn(double ax, double ay, double bx, double by)
@@ -152,6 +177,7 @@ void CurveRaster::Thin(double ax, double ay, double bx, double by)
     // covers a full pixel's worth of each column, more where it is aslant.
     const double half = width_ / 2 * std::sqrt(1 + slope * slope);
     const auto columns = static_cast<std::size_t>(columns_);
+    int top = INT_MAX, bottom = INT_MIN;
     for (int u = first; u <= last; ++u) {
         const double v = v0 + (u + 0.5 - u0) * slope;
         const double low = v - half, high = v + half;
@@ -166,11 +192,18 @@ void CurveRaster::Thin(double ax, double ay, double bx, double by)
             Touch(u, from, to);
             continue;
         }
-        for (int w = from; w <= to; ++w) {
+        for (int w = from; w <= to; ++w)
             Cover(coverage_.data() + static_cast<std::size_t>(w) * columns, u,
                 Level(std::min(high, w + 1.0) - std::max(low, static_cast<double>(w))));
-            Touch(w, u, u);
-        }
+        top = std::min(top, from);
+        bottom = std::max(bottom, to);
+    }
+    // Across, the rows the segment covers, each as far as all its columns:
+    // no more than a row beyond the line's own for a segment no steeper
+    // than across.
+    if (across && first <= last) {
+        for (int row = top; row <= bottom; ++row)
+            Touch(row, first, last);
     }
 }
 

@@ -51,6 +51,8 @@ public:
 private:
     // Lines at least this wide are drawn round (and slower).
     static constexpr double kRoundWidth = 2;
+    // Segments a window of look-ups holds.
+    static constexpr std::uint32_t kWindow = 1024;
 
     bool IsThin() const { return width_ < kRoundWidth; }
     void Thin(double ax, double ay, double bx, double by);
@@ -60,6 +62,8 @@ private:
     void Cover(std::uint8_t* row, int column, std::uint32_t a) const;
     // Whether the curve drew the segment before; remembers it if not.
     bool Drawn(double ax, double ay, double bx, double by);
+    // Ends a window of segments: whether the next ones are looked up.
+    void Judge();
     // Lays the curve's colour on one pixel, `a` of 255 covered.
     void Lay(std::uint32_t& pixel, std::uint32_t a) const;
 
@@ -89,6 +93,14 @@ private:
     };
     std::vector<Drawing> drawn_;
     std::uint32_t curve_ = 0; // numbers the curves, to tell their entries apart
+    // A curve that seldom retraces itself (a random walk, noise) would pay
+    // the look-ups for nothing: they are judged a window of segments at a
+    // time, and after a window of few repeats left out for some windows,
+    // twice as many each time in a row, then tried again.
+    std::uint32_t looked_ = 0; // segments of the window so far
+    std::uint32_t repeats_ = 0; // of them found drawn before
+    std::uint32_t quiet_ = 0; // windows still to draw without looking up
+    std::uint32_t backOff_ = 1; // windows to leave out after the next poor one
     bool passRepeats_ = true;
 };
 
