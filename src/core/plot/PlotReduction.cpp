@@ -487,8 +487,12 @@ void ReduceXY(std::span<const float> x, std::span<const float> y, const PlotView
     bool pending = false; // a dropped point is the newest of the piece
     std::uint32_t newest = 0;
     unsigned outside = 0; // the sides all points of the current outside run share; 0: no such run
+    // Rows kept one after another up to the last kept; the row before
+    // that: no run.
+    std::size_t run = 0;
     auto keep = [&](std::uint32_t index) {
         kept.Add(index);
+        run = any && index == lastKept + std::size_t { 1 } ? run + 1 : 1;
         lastKept = index;
         any = true;
         pending = false;
@@ -504,13 +508,15 @@ void ReduceXY(std::span<const float> x, std::span<const float> y, const PlotView
     };
 
     for (std::size_t i = rows.begin; i < rows.end; ++i) {
-        if (any && outside == 0 && !pending && lastKept + std::size_t { 1 } == i) {
+        if (run >= 2 && outside == 0 && !pending && lastKept + std::size_t { 1 } == i) {
             // In a view where each row moves a pixel or more, as most views
             // of a record with few rows a loop do, every row is kept: taken
-            // four at a time while they surely are.
+            // four at a time while they surely are, once two rows in a row
+            // were (a dense record keeps one now and then).
             const std::size_t k = PassFar(x.data(), y.data(), i, rows.end, fast);
             if (k > i) {
                 kept.AddAll(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k));
+                run += k - i;
                 lastKept = newest = static_cast<std::uint32_t>(k - 1);
                 i = k;
                 if (i == rows.end)
