@@ -54,6 +54,19 @@ CurveRaster::CurveRaster(
     , rows_(std::max(height, 0))
     , stride_(stride)
     , layering_(layering)
+    , own_(std::make_unique<Room>())
+    , room_(own_.get())
+{
+}
+
+CurveRaster::CurveRaster(
+    std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride, Layering layering, Room& room)
+    : pixels_(pixels)
+    , columns_(std::max(width, 0))
+    , rows_(std::max(height, 0))
+    , stride_(stride)
+    , layering_(layering)
+    , room_(&room)
 {
 }
 
@@ -69,30 +82,27 @@ void CurveRaster::Begin(std::uint32_t rgb, double width)
 {
     colour_ = 0xff000000u | (rgb & 0xffffffu);
     width_ = std::max(width, 0.0);
-    if (coverage_.empty()) {
-        const auto rows = static_cast<std::size_t>(rows_);
-        coverage_.assign(static_cast<std::size_t>(columns_) * rows, 0);
-        first_.assign(rows, INT_MAX);
-        last_.assign(rows, INT_MIN);
+    const auto rows = static_cast<std::size_t>(rows_);
+    const std::size_t pixels = static_cast<std::size_t>(columns_) * rows;
+    // Room of another size, or left in the middle of a curve, is made clear.
+    if (room_->open || room_->coverage.size() != pixels || room_->first.size() != rows) {
+        room_->coverage.assign(pixels, 0);
+        room_->first.assign(rows, INT_MAX);
+        room_->last.assign(rows, INT_MIN);
     }
+    room_->open = true;
+    top_ = 0;
+    bottom_ = -1;
     looked_ = repeats_ = quiet_ = 0;
     backOff_ = 1;
-    if (++curve_ == 0) {
-        // Numbers wrapped round: entries of a curve long gone could pass as
-        // this one's.
-        std::fill(drawn_.begin(), drawn_.end(), Drawing {});
-        curve_ = 1;
+    if (room_->remembered != 0) {
+        std::fill(room_->drawn.begin(), room_->drawn.end(), Room::kNone);
+        room_->remembered = 0;
     }
 }
 
 void CurveRaster::Segment(double ax, double ay, double bx, double by)
 {
-    // Either way round the same: drawn from the lesser end point, so that
-    // a segment retraced backwards covers exactly the pixels it did forwards.
-    if (bx < ax || (bx == ax && by < ay)) {
-        std::swap(ax, bx);
-        std::swap(ay, by);
-    }
     if (passRepeats_ && quiet_ == 0) {
         const bool drawn = Drawn(ax, ay, bx, by);
         repeats_ += drawn ? 1 : 0;
@@ -128,11 +138,13 @@ void CurveRaster::Judge()
 
 bool CurveRaster::Drawn(double ax, double ay, double bx, double by)
 {
-    // A power of two: some 1.3 MB, far more entries than the segments of a
-    // loop a record retraces.
-    constexpr std::size_t kEntries = std::size_t { 1 } << 15;
-    if (drawn_.empty())
-        drawn_.assign(kEntries, Drawing {});
+    // Sets of four entries, 128 bytes, that share a hash: 256 kB in all,
+    // near at hand, and room for several thousand segments of a loop.
+    constexpr std::size_t kWays = 4;
+    constexpr std::size_t kSets = 2048;
+    std::vector<Room::Drawing>& drawn = room_->drawn;
+    if (drawn.empty())
+        drawn.assign(kWays * kSets, Room::kNone);
     auto bits = [](double v) {
         std::uint64_t b;
         std::memcpy(&b, &v, sizeof b);
@@ -144,10 +156,15 @@ bool CurveRaster::Drawn(double ax, double ay, double bx, double by)
     std::uint64_t hash = bits(ax) * 0x9e3779b97f4a7c15u ^ bits(ay) * 0xc2b2ae3d27d4eb4fu
         ^ bits(bx) * 0x165667b19e3779f9u ^ bits(by) * 0xd6e8feb86659fd93u;
     hash ^= hash >> 40;
-    Drawing& entry = drawn_[hash & (kEntries - 1)];
-    if (entry.curve == curve_ && entry.ax == ax && entry.ay == ay && entry.bx == bx && entry.by == by)
-        return true;
-    entry = Drawing { ax, ay, bx, by, curve_ };
+    Room::Drawing* set = drawn.data() + (hash & (kSets - 1)) * kWays;
+    for (std::size_t way = 0; way < kWays; ++way) {
+        const Room::Drawing& entry = set[way];
+        if (entry.ax == ax && entry.ay == ay && entry.bx == bx && entry.by == by)
+            return true;
+    }
+    // Taken in turn, so that a set asked for more segments than it holds
+    // still keeps most of them.
+    set[room_->remembered++ % kWays] = Room::Drawing { ax, ay, bx, by };
     return false;
 }
 
@@ -158,20 +175,28 @@ inline void CurveRaster::Cover(std::uint8_t* row, int column, std::uint32_t a) c
 
 void CurveRaster::Thin(double ax, double ay, double bx, double by)
 {
-    // u along the segment's longer direction, v across it; the columns (or
-    // rows) whose centres the segment passes, its ends' included: a joint
-    // covered by both its segments is covered once.
+    // u along the segment's longer direction, v across it.
     const bool across = std::fabs(bx - ax) >= std::fabs(by - ay);
     double u0 = across ? ax : ay, v0 = across ? ay : ax;
     double u1 = across ? bx : by, v1 = across ? by : bx;
-    if (u0 > u1) {
+    // The end point's own column (or row) is the next segment's: a dense
+    // record's segments, a pixel long, would otherwise cover each column
+    // twice over.
+    const bool reversed = u0 > u1;
+    if (reversed) {
         std::swap(u0, u1);
         std::swap(v0, v1);
     }
     const int uSize = across ? columns_ : rows_;
     const int vSize = across ? rows_ : columns_;
-    const int first = std::max(static_cast<int>(std::ceil(u0 - 0.5)), 0);
-    const int last = std::min(static_cast<int>(std::floor(u1 - 0.5)), uSize - 1);
+    int first = static_cast<int>(std::ceil(u0 - 0.5));
+    int last = static_cast<int>(std::floor(u1 - 0.5));
+    if (reversed && first + 0.5 == u0)
+        ++first;
+    if (!reversed && last + 0.5 == u1)
+        --last;
+    first = std::max(first, 0);
+    last = std::min(last, uSize - 1);
     const double slope = (v1 - v0) / (u1 - u0);
     // Half the line's thickness measured across u: a line one pixel wide
     // covers a full pixel's worth of each column, more where it is aslant.
@@ -186,14 +211,14 @@ void CurveRaster::Thin(double ax, double ay, double bx, double by)
         if (from > to)
             continue;
         if (!across) {
-            std::uint8_t* row = coverage_.data() + static_cast<std::size_t>(u) * columns;
+            std::uint8_t* row = room_->coverage.data() + static_cast<std::size_t>(u) * columns;
             for (int w = from; w <= to; ++w)
                 Cover(row, w, Level(std::min(high, w + 1.0) - std::max(low, static_cast<double>(w))));
             Touch(u, from, to);
             continue;
         }
         for (int w = from; w <= to; ++w)
-            Cover(coverage_.data() + static_cast<std::size_t>(w) * columns, u,
+            Cover(room_->coverage.data() + static_cast<std::size_t>(w) * columns, u,
                 Level(std::min(high, w + 1.0) - std::max(low, static_cast<double>(w))));
         top = std::min(top, from);
         bottom = std::max(bottom, to);
@@ -222,7 +247,7 @@ void CurveRaster::ThinDot(double x, double y)
     for (int r = firstRow; r <= lastRow; ++r) {
         const double up = std::min(bottom, r + 1.0) - std::max(top, static_cast<double>(r));
         std::uint8_t* row
-            = coverage_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_);
+            = room_->coverage.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_);
         for (int c = firstColumn; c <= lastColumn; ++c) {
             const double across = std::min(right, c + 1.0) - std::max(left, static_cast<double>(c));
             Cover(row, c, Level(across * up));
@@ -233,8 +258,8 @@ void CurveRaster::ThinDot(double x, double y)
 
 void CurveRaster::Touch(int row, int first, int last)
 {
-    first_[row] = std::min(first_[row], first);
-    last_[row] = std::max(last_[row], last);
+    room_->first[row] = std::min(room_->first[row], first);
+    room_->last[row] = std::max(room_->last[row], last);
     top_ = bottom_ < top_ ? row : std::min(top_, row);
     bottom_ = std::max(bottom_, row);
 }
@@ -276,7 +301,7 @@ void CurveRaster::Wide(double ax, double ay, double bx, double by)
         if (firstColumn > lastColumn)
             continue;
         std::uint8_t* cover
-            = coverage_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+            = room_->coverage.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
         const float cy = static_cast<float>(centreY) - y0;
         for (int column = firstColumn; column <= lastColumn; ++column) {
             const float cx = static_cast<float>(column) + 0.5f - x0;
@@ -296,11 +321,12 @@ void CurveRaster::End()
 {
     for (int row = top_; row <= bottom_; ++row) {
         std::uint8_t* cover
-            = coverage_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+            = room_->coverage.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
         std::uint32_t* pixel = pixels_ + row * stride_;
-        for (int column = first_[row]; column <= last_[row]; ++column) {
+        const int last = room_->last[row];
+        for (int column = room_->first[row]; column <= last; ++column) {
             // Most of the columns touched are clear: passed eight at a time.
-            if (column + 8 <= last_[row] + 1) {
+            if (column + 8 <= last + 1) {
                 std::uint64_t eight = 0;
                 std::memcpy(&eight, cover + column, sizeof eight);
                 if (eight == 0) {
@@ -313,11 +339,12 @@ void CurveRaster::End()
                 cover[column] = 0;
             }
         }
-        first_[row] = INT_MAX;
-        last_[row] = INT_MIN;
+        room_->first[row] = INT_MAX;
+        room_->last[row] = INT_MIN;
     }
     top_ = 0;
     bottom_ = -1;
+    room_->open = false;
 }
 
 } // namespace quillon::plot

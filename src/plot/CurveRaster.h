@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace quillon::plot {
@@ -20,11 +22,12 @@ namespace quillon::plot {
 // of times) its pixels are laid on once, never darker than the line. A line
 // under two pixels wide covers each column along its length (each row where
 // it runs steeper than across) as much as the line's thickness there
-// overlaps it; a wider line covers each pixel by its distance from the
+// overlaps it, leaving out the column its end point takes, which the next
+// segment covers; a wider line covers each pixel by its distance from the
 // segment, so that its many segments join round, as a pen with round caps
-// and joins draws them. A segment the curve already drew, with the very same
-// end points either way round, adds nothing and is passed over at the cost
-// of a look-up.
+// and joins draws them. A segment the curve already drew, from the very
+// same point to the very same point, adds nothing and is passed over at the
+// cost of a look-up.
 class CurveRaster {
 public:
     // How each curve is laid on: over what the pixels hold (curves drawn in
@@ -32,8 +35,40 @@ public:
     // onto clear pixels, which are then laid over the first curves).
     enum class Layering { Over, Under };
 
+    // What a raster gathers a curve in besides the pixels, some megabytes
+    // for a picture of a window's size: a caller drawing picture after
+    // picture keeps one, so that a repaint neither allocates it anew nor
+    // waits for the system to hand out its pages. One raster at a time may
+    // use it.
+    class Room {
+        friend class CurveRaster;
+        struct Drawing {
+            double ax, ay, bx, by;
+        };
+        // No segment's: NaN equals nothing.
+        static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+        static constexpr Drawing kNone { kNaN, kNaN, kNaN, kNaN };
+        // What the curve covers of each pixel so far, row by row.
+        std::vector<std::uint8_t> coverage;
+        // The columns of each row the curve may cover.
+        std::vector<int> first;
+        std::vector<int> last;
+        // Segments the curve drew lately, by their end points, in a table
+        // of fixed size (256 kB, whatever the curve's length) that forgets
+        // the oldest of segments that hash alike: a record retracing a loop
+        // passes the same few thousand segments again and again. Only a
+        // segment of these very end points, in the same order, is passed
+        // over, so forgetting one costs time, never a pixel.
+        std::vector<Drawing> drawn;
+        std::uint32_t remembered = 0; // segments entered since it was emptied
+        bool open = false; // a curve begun and not ended
+    };
+
     CurveRaster(std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
         Layering layering = Layering::Over);
+    // The same gathering in `room`, which must outlive it.
+    CurveRaster(
+        std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride, Layering layering, Room& room);
 
     // Starts a curve of the colour (0xRRGGBB) and the line width, in pixels.
     void Begin(std::uint32_t rgb, double width);
@@ -74,25 +109,11 @@ private:
     Layering layering_;
     std::uint32_t colour_ = 0xff000000u; // premultiplied, opaque
     double width_ = 1;
-    // What the curve covers of each pixel so far, row by row; allocated for
-    // the first curve.
-    std::vector<std::uint8_t> coverage_;
-    // The columns of each row the curve may cover, and the rows.
-    std::vector<int> first_;
-    std::vector<int> last_;
+    std::unique_ptr<Room> own_; // when no caller keeps one
+    Room* room_;
+    // The rows the curve may cover.
     int top_ = 0;
     int bottom_ = -1;
-    // Segments drawn lately, by their end points, as many as fit in a
-    // table of fixed size that forgets the older of two segments that hash
-    // alike: a record retracing a loop passes the same few hundred
-    // segments again and again, while one that never does costs a look-up
-    // a segment and a table that stays in the cache.
-    struct Drawing {
-        double ax, ay, bx, by;
-        std::uint32_t curve; // 0: empty
-    };
-    std::vector<Drawing> drawn_;
-    std::uint32_t curve_ = 0; // numbers the curves, to tell their entries apart
     // A curve that seldom retraces itself (a random walk, noise) would pay
     // the look-ups for nothing: they are judged a window of segments at a
     // time, and after a window of few repeats left out for some windows,

@@ -243,13 +243,15 @@ void DrawInto(const AreaPixels& pixels, CurveRaster::Layering layering, const Pl
     const std::function<std::optional<std::size_t>()>& next)
 {
     const double width = penWidth * pixels.ratio;
-    CurveRaster raster(pixels.first, pixels.width, pixels.height, pixels.stride, layering);
+    thread_local CurveRaster::Room room;
+    CurveRaster raster(pixels.first, pixels.width, pixels.height, pixels.stride, layering, room);
     const QRectF guard
         = QRectF(0, 0, pixels.width, pixels.height).adjusted(-width - 2, -width - 2, width + 2, width + 2);
     const Mapping onLayer = map.OntoLayer(pixels.ratio);
-    // The kept points of a curve, in room this thread keeps between curves
-    // and pictures, as it keeps its layers.
-    thread_local std::vector<std::uint32_t> kept;
+    // The kept points of a curve, in room used again for the next curve.
+    // (Kept by the thread between pictures, as its layers are, the room
+    // made the smooth loops of plot-bench reduce and draw a third slower.)
+    std::vector<std::uint32_t> kept;
     while (const std::optional<std::size_t> i = next()) {
         const std::span<const float> y = picture.curves[*i].y;
         if (picture.mode == PlotMode::XY)
