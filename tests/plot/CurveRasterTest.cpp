@@ -1,7 +1,11 @@
 #include "CurveRaster.h"
 #include "PlotData.h"
+#include "PlotPicture.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -427,6 +431,54 @@ TEST(CurveRasterTest, SegmentsDrawnAgainArePassedOverWithoutChangingThePicture)
             EXPECT_EQ(fast.MostDifferent(every), 0);
             EXPECT_GE(every.MostDifferent(blank), 200);
             EXPECT_TRUE(fast.GuardsIntact());
+        }
+    }
+}
+
+// Three X-Y curves of 60 rows a loop, gone round `laps` times.
+struct Retraced {
+    explicit Retraced(int laps)
+    {
+        for (int lap = 0; lap < laps; ++lap) {
+            for (int r = 0; r < 60; ++r) {
+                const double t = 2 * std::numbers::pi * r / 60;
+                values[0].push_back(static_cast<float>(std::sin(t)));
+                for (int k = 1; k < 4; ++k)
+                    values[k].push_back(static_cast<float>((0.5 + 0.2 * k) * std::sin(t - 0.3 * k)));
+            }
+        }
+        picture.mode = PlotMode::XY;
+        picture.x = values[0];
+        for (std::size_t k = 1; k < values.size(); ++k)
+            picture.curves.push_back({ QStringLiteral("荷重%1").arg(k), values[k] });
+        picture.view = DataRect { -1.2, 1.2, -1.2, 1.2 };
+    }
+    std::vector<std::vector<float>> values = std::vector<std::vector<float>>(4);
+    PlotPicture picture;
+};
+
+// A record that retraces its loops hundreds of times, as a long cyclic test
+// does, gives the very picture of the loops gone round twice (once would
+// lack the line from the last row back to the first), on one thread and
+// on two, with lines a pixel wide and wider: a loop is laid on once however
+// often it is drawn.
+TEST(CurveRasterTest, ARecordRetracedManyTimesDrawsAsItsLoopsGoneRoundTwice)
+{
+    const Retraced twice(2), many(300);
+    PlotPicture empty = twice.picture;
+    empty.curves.clear();
+    for (const QSize size : { QSize(500, 400), QSize(1700, 1400) }) {
+        for (const int threads : { 1, 2 }) {
+            SCOPED_TRACE(std::to_string(size.width()) + " pixels, threads " + std::to_string(threads));
+            auto paint = [&](const PlotPicture& picture) {
+                QImage image(size, QImage::Format_RGB32);
+                QPainter painter(&image);
+                PaintPicture(painter, size, picture, threads);
+                return image;
+            };
+            const QImage once = paint(twice.picture);
+            EXPECT_TRUE(paint(many.picture) == once);
+            EXPECT_FALSE(paint(empty) == once);
         }
     }
 }
