@@ -4,7 +4,7 @@
 // after a zoom and a pan, and the peak memory. See bench/README.md.
 //
 //   plot-bench [--rows N] [--series N] [--size WxH] [--repeats N] [--threads 1|2]
-//              [--kind smooth|noisy|retraced|walk|mixed|all]
+//              [--kind smooth|noisy|retraced|walk|mixed|all] [--mode time|xy|both]
 #include "PlotPicture.h"
 #include "PlotRecords.h"
 
@@ -164,6 +164,7 @@ int main(int argc, char* argv[])
     int repeats = 9;
     int threads = 0; // as the window: two where there are two cores
     std::string kind = "all";
+    std::string mode = "both";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -174,6 +175,10 @@ int main(int argc, char* argv[])
         } else if (arg == "--size" && value && std::sscanf(value, "%dx%d", &width, &height) == 2) {
         } else if (arg == "--threads" && value) {
             threads = std::clamp(std::atoi(value), 0, 2);
+        } else if (arg == "--mode" && value
+            && (std::strcmp(value, "time") == 0 || std::strcmp(value, "xy") == 0
+                || std::strcmp(value, "both") == 0)) {
+            mode = value;
         } else if (arg == "--kind" && value) {
             kind = value;
             if (kind != "all" && std::find_if(std::begin(kKinds), std::end(kKinds), [&](const char* k) {
@@ -185,7 +190,7 @@ int main(int argc, char* argv[])
         } else {
             std::fprintf(stderr,
                 "usage: plot-bench [--rows N] [--series N] [--size WxH] [--repeats N] [--threads 1|2]\n"
-                "                  [--kind smooth|noisy|retraced|walk|mixed|all]\n");
+                "                  [--kind smooth|noisy|retraced|walk|mixed|all] [--mode time|xy|both]\n");
             return 2;
         }
         ++i;
@@ -229,10 +234,14 @@ int main(int argc, char* argv[])
         for (int s = 1; s < series; ++s)
             loops.curves.push_back({ QStringLiteral("%1CH").arg(s + 1), values[s] });
 
-        names.push_back(k + ", time series");
-        results.push_back(Measure(names.back().c_str(), timeSeries, size, repeats, threads));
-        names.push_back(k + ", X-Y");
-        results.push_back(Measure(names.back().c_str(), loops, size, repeats, threads));
+        if (mode != "xy") {
+            names.push_back(k + ", time series");
+            results.push_back(Measure(names.back().c_str(), timeSeries, size, repeats, threads));
+        }
+        if (mode != "time") {
+            names.push_back(k + ", X-Y");
+            results.push_back(Measure(names.back().c_str(), loops, size, repeats, threads));
+        }
     }
     const long long peak = PeakMemory();
     const double valueCount = static_cast<double>(rows) * series;

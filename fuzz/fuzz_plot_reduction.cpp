@@ -4,8 +4,9 @@
 // precision where that is surely right) only hurry along. The first bytes
 // choose the view and the row range; then either raw floats (any bit
 // pattern: NaN, infinities, subnormals) or a walk of small steps, which
-// gives the long runs near a point and beyond the view that the fast passes
-// take, with a byte now and then for a NaN, an infinity or a jump.
+// gives the long runs near a point, of rows each a pixel or more from the
+// last, and beyond the view that the fast passes take, with a byte now and
+// then for a NaN, an infinity or a jump.
 #include "FuzzSupport.h"
 #include "PlotData.h"
 

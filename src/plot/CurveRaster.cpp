@@ -54,6 +54,19 @@ CurveRaster::CurveRaster(
     , rows_(std::max(height, 0))
     , stride_(stride)
     , layering_(layering)
+    , own_(std::make_unique<Room>())
+    , room_(own_.get())
+{
+}
+
+CurveRaster::CurveRaster(
+    std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride, Layering layering, Room& room)
+    : pixels_(pixels)
+    , columns_(std::max(width, 0))
+    , rows_(std::max(height, 0))
+    , stride_(stride)
+    , layering_(layering)
+    , room_(&room)
 {
 }
 
@@ -69,16 +82,38 @@ void CurveRaster::Begin(std::uint32_t rgb, double width)
 {
     colour_ = 0xff000000u | (rgb & 0xffffffu);
     width_ = std::max(width, 0.0);
-    if (!IsThin() && coverage_.empty()) {
-        const auto rows = static_cast<std::size_t>(rows_);
-        coverage_.assign(static_cast<std::size_t>(columns_) * rows, 0);
-        first_.assign(rows, INT_MAX);
-        last_.assign(rows, INT_MIN);
+    const auto rows = static_cast<std::size_t>(rows_);
+    const std::size_t pixels = static_cast<std::size_t>(columns_) * rows;
+    // Room of another size, or left in the middle of a curve, is made clear.
+    if (room_->open || room_->coverage.size() != pixels || room_->first.size() != rows) {
+        room_->coverage.assign(pixels, 0);
+        room_->first.assign(rows, INT_MAX);
+        room_->last.assign(rows, INT_MIN);
+    }
+    room_->open = true;
+    top_ = 0;
+    bottom_ = -1;
+    looked_ = repeats_ = quiet_ = 0;
+    backOff_ = 1;
+    if (room_->remembered != 0) {
+        std::fill(room_->drawn.begin(), room_->drawn.end(), Room::kNone);
+        room_->remembered = 0;
     }
 }
 
 void CurveRaster::Segment(double ax, double ay, double bx, double by)
 {
+    if (passRepeats_ && quiet_ == 0) {
+        const bool drawn = Drawn(ax, ay, bx, by);
+        repeats_ += drawn ? 1 : 0;
+        if (++looked_ == kWindow)
+            Judge();
+        if (drawn)
+            return;
+    } else if (++looked_ == kWindow) {
+        looked_ = 0;
+        quiet_ -= quiet_ > 0 ? 1 : 0;
+    }
     if (!IsThin())
         Wide(ax, ay, bx, by);
     else if (ax == bx && ay == by)
@@ -87,13 +122,66 @@ void CurveRaster::Segment(double ax, double ay, double bx, double by)
         Thin(ax, ay, bx, by);
 }
 
+void CurveRaster::Judge()
+{
+    // Fewer than one segment in eight drawn before: the look-ups cost more
+    // than the drawing they save.
+    if (repeats_ * 8 < looked_) {
+        quiet_ = backOff_;
+        backOff_ = std::min<std::uint32_t>(backOff_ * 2, 64);
+    } else {
+        backOff_ = 1;
+    }
+    looked_ = 0;
+    repeats_ = 0;
+}
+
+bool CurveRaster::Drawn(double ax, double ay, double bx, double by)
+{
+    // Sets of four entries, 128 bytes, that share a hash: 256 kB in all,
+    // near at hand, and room for several thousand segments of a loop.
+    constexpr std::size_t kWays = 4;
+    constexpr std::size_t kSets = 2048;
+    std::vector<Room::Drawing>& drawn = room_->drawn;
+    if (drawn.empty())
+        drawn.assign(kWays * kSets, Room::kNone);
+    auto bits = [](double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    // Each coordinate spread over the word by a multiplier of its own, the
+    // four at once; the high bits, which every bit of the product reaches,
+    // folded down.
+    std::uint64_t hash = bits(ax) * 0x9e3779b97f4a7c15u ^ bits(ay) * 0xc2b2ae3d27d4eb4fu
+        ^ bits(bx) * 0x165667b19e3779f9u ^ bits(by) * 0xd6e8feb86659fd93u;
+    hash ^= hash >> 40;
+    Room::Drawing* set = drawn.data() + (hash & (kSets - 1)) * kWays;
+    for (std::size_t way = 0; way < kWays; ++way) {
+        const Room::Drawing& entry = set[way];
+        if (entry.ax == ax && entry.ay == ay && entry.bx == bx && entry.by == by)
+            return true;
+    }
+    // Taken in turn, so that a set asked for more segments than it holds
+    // still keeps most of them.
+    set[room_->remembered++ % kWays] = Room::Drawing { ax, ay, bx, by };
+    return false;
+}
+
+inline void CurveRaster::Cover(std::uint8_t* row, int column, std::uint32_t a) const
+{
+    row[column] = std::max(row[column], static_cast<std::uint8_t>(a));
+}
+
 void CurveRaster::Thin(double ax, double ay, double bx, double by)
 {
     // u along the segment's longer direction, v across it.
     const bool across = std::fabs(bx - ax) >= std::fabs(by - ay);
     double u0 = across ? ax : ay, v0 = across ? ay : ax;
     double u1 = across ? bx : by, v1 = across ? by : bx;
-    // The end point's own column (or row) is the next segment's.
+    // The end point's own column (or row) is the next segment's: a dense
+    // record's segments, a pixel long, would otherwise cover each column
+    // twice over.
     const bool reversed = u0 > u1;
     if (reversed) {
         std::swap(u0, u1);
@@ -113,8 +201,8 @@ void CurveRaster::Thin(double ax, double ay, double bx, double by)
     // Half the line's thickness measured across u: a line one pixel wide
     // covers a full pixel's worth of each column, more where it is aslant.
     const double half = width_ / 2 * std::sqrt(1 + slope * slope);
-    const std::ptrdiff_t uStep = across ? 1 : stride_;
-    const std::ptrdiff_t vStep = across ? stride_ : 1;
+    const auto columns = static_cast<std::size_t>(columns_);
+    int top = INT_MAX, bottom = INT_MIN;
     for (int u = first; u <= last; ++u) {
         const double v = v0 + (u + 0.5 - u0) * slope;
         const double low = v - half, high = v + half;
@@ -122,12 +210,25 @@ void CurveRaster::Thin(double ax, double ay, double bx, double by)
         const int to = std::min(vSize - 1, static_cast<int>(std::floor(high)));
         if (from > to)
             continue;
-        std::uint32_t* pixel = pixels_ + u * uStep + from * vStep;
-        for (int w = from; w <= to; ++w, pixel += vStep) {
-            const std::uint32_t a = Level(std::min(high, w + 1.0) - std::max(low, static_cast<double>(w)));
-            if (a != 0)
-                Lay(*pixel, a);
+        if (!across) {
+            std::uint8_t* row = room_->coverage.data() + static_cast<std::size_t>(u) * columns;
+            for (int w = from; w <= to; ++w)
+                Cover(row, w, Level(std::min(high, w + 1.0) - std::max(low, static_cast<double>(w))));
+            Touch(u, from, to);
+            continue;
         }
+        for (int w = from; w <= to; ++w)
+            Cover(room_->coverage.data() + static_cast<std::size_t>(w) * columns, u,
+                Level(std::min(high, w + 1.0) - std::max(low, static_cast<double>(w))));
+        top = std::min(top, from);
+        bottom = std::max(bottom, to);
+    }
+    // Across, the rows the segment covers, each as far as all its columns:
+    // no more than a row beyond the line's own for a segment no steeper
+    // than across.
+    if (across && first <= last) {
+        for (int row = top; row <= bottom; ++row)
+            Touch(row, first, last);
     }
 }
 
@@ -141,21 +242,24 @@ void CurveRaster::ThinDot(double x, double y)
     const int lastColumn = std::min(columns_ - 1, static_cast<int>(std::floor(right)));
     const int firstRow = std::max(0, static_cast<int>(std::floor(top)));
     const int lastRow = std::min(rows_ - 1, static_cast<int>(std::floor(bottom)));
+    if (firstColumn > lastColumn)
+        return;
     for (int r = firstRow; r <= lastRow; ++r) {
         const double up = std::min(bottom, r + 1.0) - std::max(top, static_cast<double>(r));
+        std::uint8_t* row
+            = room_->coverage.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_);
         for (int c = firstColumn; c <= lastColumn; ++c) {
             const double across = std::min(right, c + 1.0) - std::max(left, static_cast<double>(c));
-            const std::uint32_t a = Level(across * up);
-            if (a != 0)
-                Lay(pixels_[r * stride_ + c], a);
+            Cover(row, c, Level(across * up));
         }
+        Touch(r, firstColumn, lastColumn);
     }
 }
 
 void CurveRaster::Touch(int row, int first, int last)
 {
-    first_[row] = std::min(first_[row], first);
-    last_[row] = std::max(last_[row], last);
+    room_->first[row] = std::min(room_->first[row], first);
+    room_->last[row] = std::max(room_->last[row], last);
     top_ = bottom_ < top_ ? row : std::min(top_, row);
     bottom_ = std::max(bottom_, row);
 }
@@ -197,7 +301,7 @@ void CurveRaster::Wide(double ax, double ay, double bx, double by)
         if (firstColumn > lastColumn)
             continue;
         std::uint8_t* cover
-            = coverage_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+            = room_->coverage.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
         const float cy = static_cast<float>(centreY) - y0;
         for (int column = firstColumn; column <= lastColumn; ++column) {
             const float cx = static_cast<float>(column) + 0.5f - x0;
@@ -217,11 +321,12 @@ void CurveRaster::End()
 {
     for (int row = top_; row <= bottom_; ++row) {
         std::uint8_t* cover
-            = coverage_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+            = room_->coverage.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
         std::uint32_t* pixel = pixels_ + row * stride_;
-        for (int column = first_[row]; column <= last_[row]; ++column) {
+        const int last = room_->last[row];
+        for (int column = room_->first[row]; column <= last; ++column) {
             // Most of the columns touched are clear: passed eight at a time.
-            if (column + 8 <= last_[row] + 1) {
+            if (column + 8 <= last + 1) {
                 std::uint64_t eight = 0;
                 std::memcpy(&eight, cover + column, sizeof eight);
                 if (eight == 0) {
@@ -234,11 +339,12 @@ void CurveRaster::End()
                 cover[column] = 0;
             }
         }
-        first_[row] = INT_MAX;
-        last_[row] = INT_MIN;
+        room_->first[row] = INT_MAX;
+        room_->last[row] = INT_MIN;
     }
     top_ = 0;
     bottom_ = -1;
+    room_->open = false;
 }
 
 } // namespace quillon::plot

@@ -247,14 +247,23 @@ void DrawInto(const AreaPixels& pixels, CurveRaster::Layering layering, const Pl
     const std::function<std::optional<std::size_t>()>& next, const std::atomic<bool>* abandon)
 {
     const double width = penWidth * pixels.ratio;
-    CurveRaster raster(pixels.first, pixels.width, pixels.height, pixels.stride, layering);
+    thread_local CurveRaster::Room room;
+    CurveRaster raster(pixels.first, pixels.width, pixels.height, pixels.stride, layering, room);
     const QRectF guard
         = QRectF(0, 0, pixels.width, pixels.height).adjusted(-width - 2, -width - 2, width + 2, width + 2);
     const Mapping onLayer = map.OntoLayer(pixels.ratio);
+    // The kept points of a curve, in room used again for the next curve.
+    // (Kept by the thread between pictures, as its layers are, the room
+    // made the smooth loops of plot-bench reduce and draw a third slower.)
+    std::vector<std::uint32_t> kept;
     while (const std::optional<std::size_t> i = next()) {
+        const std::span<const float> y = picture.curves[*i].y;
+        if (picture.mode == PlotMode::XY)
+            ReduceXY(picture.x, y, viewport, rows.begin, rows.end, kept);
+        else
+            ReduceTimeSeries(picture.x, y, viewport, rows.begin, rows.end, kept);
         raster.Begin(CurveColour(*i).rgb() & 0xffffffu, width);
-        RasterCurve(raster, onLayer, picture.x, picture.curves[*i].y,
-            ReduceCurve(picture, viewport, rows, *i), guard, abandon);
+        RasterCurve(raster, onLayer, picture.x, y, kept, guard, abandon);
         raster.End();
     }
 }

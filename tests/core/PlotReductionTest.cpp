@@ -506,6 +506,80 @@ TEST(PlotReductionTest, XYDropsOnlyPointsWithinAPixelOfTheLastKept)
     }
 }
 
+// Rows that each move about a pixel, inside the view, keep exactly the
+// rows the rule keeps taken one at a time in double precision: a row a
+// pixel or more from the last kept one, and the last of a piece, however
+// near. Whole runs of rows a pixel or more apart are taken several at a
+// time in single precision; steps within a hair of a pixel, and far from
+// the origin where floats are coarse, show where that would differ.
+TEST(PlotReductionTest, XYKeepsRowsAPixelApartAsTheRuleOneRowAtATime)
+{
+    struct Case {
+        const char* name;
+        double origin; // added to every value
+        double low, high; // the length of a step, in pixels
+        int nanEvery; // a NaN row every so many rows; 0: none
+    };
+    const Case cases[] = {
+        { "steps of a pixel and a hair", 0, 1.0001, 1.0001, 0 },
+        { "steps of a hair under a pixel", 0, 0.9999, 0.9999, 0 },
+        { "steps about a pixel", 0, 0.995, 1.005, 0 },
+        { "steps of a few pixels and less", 0, 0.3, 6, 0 },
+        { "steps about a pixel, far from the origin", 4096, 0.99, 1.01, 0 },
+        { "steps of a few pixels, broken by NaN", 0, 1.5, 40, 37 },
+    };
+    const PlotViewport unit { -1, 1, -1, 1, 800, 600 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlotViewport view { c.origin + unit.xMin, c.origin + unit.xMax, c.origin + unit.yMin,
+            c.origin + unit.yMax, unit.width, unit.height };
+        const double sx = view.width / (view.xMax - view.xMin), sy = view.height / (view.yMax - view.yMin);
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> length(c.low, c.high), angle(0, 2 * std::numbers::pi);
+        std::vector<float> x, y;
+        double px = 0, py = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const double a = angle(random), step = length(random);
+            // Turned back at the view's edges, so every row lies inside.
+            px = std::clamp(px + step * std::cos(a) / sx, -0.9, 0.9);
+            py = std::clamp(py + step * std::sin(a) / sy, -0.9, 0.9);
+            const bool nan = c.nanEvery != 0 && i % c.nanEvery == c.nanEvery - 1;
+            x.push_back(static_cast<float>(c.origin + px));
+            y.push_back(nan ? kNaN : static_cast<float>(c.origin + py));
+        }
+        std::vector<std::uint32_t> expected;
+        std::int64_t lastKept = -1, newest = -1;
+        auto closePiece = [&] {
+            if (newest >= 0 && newest != lastKept)
+                expected.push_back(static_cast<std::uint32_t>(newest));
+            lastKept = newest = -1;
+        };
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (std::isnan(y[i])) {
+                closePiece();
+                if (!expected.empty() && expected.back() != kPlotBreak)
+                    expected.push_back(kPlotBreak);
+                continue;
+            }
+            newest = static_cast<std::int64_t>(i);
+            const double dx = lastKept < 0 ? 0 : (static_cast<double>(x[i]) - x[lastKept]) * sx;
+            const double dy = lastKept < 0 ? 0 : (static_cast<double>(y[i]) - y[lastKept]) * sy;
+            if (lastKept < 0 || dx * dx + dy * dy >= 1.0) {
+                expected.push_back(static_cast<std::uint32_t>(i));
+                lastKept = newest;
+            }
+        }
+        closePiece();
+        if (!expected.empty() && expected.back() == kPlotBreak)
+            expected.pop_back();
+        const std::vector<std::uint32_t> kept = ReduceXY(x, y, view);
+        ASSERT_EQ(kept.size(), expected.size());
+        EXPECT_EQ(kept, expected);
+        // Not an empty reduction that any rule would give.
+        EXPECT_GT(kept.size(), 100u);
+    }
+}
+
 TEST(PlotReductionTest, XYKeepsTheLinesIntoAndOutOfTheViewExactly)
 {
     // Far outside and back: each crossing of the view's edge is drawn from

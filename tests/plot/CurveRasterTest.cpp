@@ -1,12 +1,19 @@
 #include "CurveRaster.h"
+#include "PlotData.h"
+#include "PlotPicture.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -79,9 +86,9 @@ int Channel(std::uint32_t pixel, int shift)
 }
 
 // A straight line walked in short steps, as a dense record's kept points
-// lie, draws as the line itself: joints are neither drawn twice (darker)
-// nor left out (lighter), for thin lines and wide ones, across and steep,
-// each way round.
+// lie, draws as the line itself: joints, which two segments cover, are
+// neither darker nor left out (lighter), for thin lines and wide ones,
+// across and steep, each way round.
 TEST(CurveRasterTest, ALineWalkedInShortStepsIsDrawnAsTheStraightLine)
 {
     struct Case {
@@ -114,6 +121,47 @@ TEST(CurveRasterTest, ALineWalkedInShortStepsIsDrawnAsTheStraightLine)
         inSteps.End();
         EXPECT_LE(walked.MostDifferent(whole), 2);
         EXPECT_TRUE(walked.GuardsIntact());
+    }
+}
+
+// Where a curve meets itself it is laid on once, as much as the segment
+// that covers a pixel most; distinct curves still cover one another. Two
+// lines along pixel boundaries cover the rows and the columns beside them by
+// half: where they cross, a curve of both covers the pixels by half, two
+// curves of one line each by three quarters, the second laid over the first.
+TEST(CurveRasterTest, ACurveMeetingItselfIsLaidOnOnce)
+{
+    struct Case {
+        const char* name;
+        double width;
+        bool oneCurve;
+        int alpha; // at the crossing
+    };
+    const Case cases[] = {
+        { "one thin curve", 1, true, 128 },
+        { "two thin curves", 1, false, 192 },
+        { "one wide curve, drawn by distance", 2, true, 255 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pixels pixels(40, 40, kClear);
+        CurveRaster raster = pixels.Raster();
+        raster.Begin(0x000000, c.width);
+        // Each line retraced backwards and forwards: nothing darker.
+        raster.Segment(5, 20, 35, 20);
+        raster.Segment(35, 20, 5, 20);
+        raster.Segment(5, 20, 35, 20);
+        if (!c.oneCurve) {
+            raster.End();
+            raster.Begin(0x000000, c.width);
+        }
+        raster.Segment(20, 5, 20, 35);
+        raster.Segment(20, 35, 20, 5);
+        raster.End();
+        EXPECT_NEAR(Channel(pixels.At(19, 19), 24), c.alpha, 1);
+        // Away from the crossing, the lines as they are.
+        EXPECT_NEAR(Channel(pixels.At(10, 19), 24), c.width < 2 ? 128 : 255, 1);
+        EXPECT_NEAR(Channel(pixels.At(19, 30), 24), c.width < 2 ? 128 : 255, 1);
     }
 }
 
@@ -285,6 +333,154 @@ TEST(CurveRasterTest, DotsHaveTheLinesWidth)
     EXPECT_EQ(Channel(wide.At(11, 10), 24), 255);
     EXPECT_EQ(Channel(wide.At(10, 15), 24), 0);
     EXPECT_EQ(Channel(wide.At(3, 10), 24), 0);
+}
+
+// The records a plot draws, as X-Y curves in a 300 x 200 view of [-1.2,
+// 1.2] x [-1.2, 1.2], reduced for it.
+struct Record {
+    const char* name;
+    std::vector<float> x, y;
+};
+
+std::vector<Record> Records()
+{
+    std::vector<Record> records;
+    std::uint32_t state = 777;
+    auto jitter = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / (1u << 24) - 0.5;
+    };
+    auto loop = [](double t, double noise, std::vector<float>& x, std::vector<float>& y) {
+        x.push_back(static_cast<float>(std::sin(t)));
+        y.push_back(static_cast<float>(0.9 * std::sin(t - 0.4) + noise));
+    };
+    Record smooth { "smooth loops", {}, {} };
+    for (int r = 0; r < 20000; ++r)
+        loop(2 * std::numbers::pi * r / 2000.0, 0, smooth.x, smooth.y);
+    records.push_back(std::move(smooth));
+    // 40 rows a loop, each 20 pixels or so from the last: every one kept,
+    // each loop's segments drawn a hundred times over, either way round.
+    Record retraced { "retraced loop", {}, {} };
+    for (int r = 0; r < 4000; ++r) {
+        const int at = r % 80 < 40 ? r % 80 : 79 - r % 80;
+        loop(2 * std::numbers::pi * at / 40.0, 0, retraced.x, retraced.y);
+    }
+    records.push_back(std::move(retraced));
+    Record noisy { "noisy loops", {}, {} };
+    for (int r = 0; r < 20000; ++r)
+        loop(2 * std::numbers::pi * r / 2000.0, 0.05 * jitter(), noisy.x, noisy.y);
+    records.push_back(std::move(noisy));
+    Record walk { "random walk", {}, {} };
+    double wx = 0, wy = 0;
+    for (int r = 0; r < 20000; ++r) {
+        wx = std::clamp(wx + 0.02 * jitter(), -1.0, 1.0);
+        wy = std::clamp(wy + 0.02 * jitter(), -1.0, 1.0);
+        walk.x.push_back(static_cast<float>(wx));
+        walk.y.push_back(static_cast<float>(wy));
+    }
+    records.push_back(std::move(walk));
+    // A retraced loop broken by NaN rows, with lone points between breaks.
+    Record broken { "retraced, with breaks", {}, {} };
+    for (int r = 0; r < 4000; ++r) {
+        loop(2 * std::numbers::pi * (r % 40) / 40.0, 0, broken.x, broken.y);
+        if (r % 97 == 0 || r % 97 == 2)
+            broken.y.back() = std::numeric_limits<float>::quiet_NaN();
+    }
+    records.push_back(std::move(broken));
+    return records;
+}
+
+// Draws a record's kept points into the pixels, joined, a lone point
+// between two breaks a dot.
+void DrawRecord(Pixels& pixels, const Record& record, double width, bool passRepeats)
+{
+    const PlotViewport view { -1.2, 1.2, -1.2, 1.2, pixels.Width(), pixels.Height() };
+    const std::vector<std::uint32_t> kept = ReduceXY(record.x, record.y, view);
+    auto px
+        = [&](std::uint32_t i) { return (record.x[i] - view.xMin) * view.width / (view.xMax - view.xMin); };
+    auto py
+        = [&](std::uint32_t i) { return (view.yMax - record.y[i]) * view.height / (view.yMax - view.yMin); };
+    CurveRaster raster = pixels.Raster();
+    raster.PassRepeats(passRepeats);
+    raster.Begin(0x1f4fbf, width);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        if (kept[k] == kPlotBreak)
+            continue;
+        const bool joined = k > 0 && kept[k - 1] != kPlotBreak;
+        const bool alone = !joined && (k + 1 == kept.size() || kept[k + 1] == kPlotBreak);
+        if (joined)
+            raster.Segment(px(kept[k - 1]), py(kept[k - 1]), px(kept[k]), py(kept[k]));
+        else if (alone)
+            raster.Segment(px(kept[k]), py(kept[k]), px(kept[k]), py(kept[k]));
+    }
+    raster.End();
+}
+
+// Passing over the segments a curve drew before gives the very pixels that
+// drawing every one of them again gives, whatever the record; the pictures
+// compared are not blank.
+TEST(CurveRasterTest, SegmentsDrawnAgainArePassedOverWithoutChangingThePicture)
+{
+    for (const Record& record : Records()) {
+        for (const double width : { 1.0, 1.6, 3.0 }) {
+            SCOPED_TRACE(std::string(record.name) + ", width " + std::to_string(width));
+            Pixels fast(300, 200, kWhite), every(300, 200, kWhite), blank(300, 200, kWhite);
+            DrawRecord(fast, record, width, true);
+            DrawRecord(every, record, width, false);
+            // Exact end points are passed over, so no rounding is allowed.
+            EXPECT_EQ(fast.MostDifferent(every), 0);
+            EXPECT_GE(every.MostDifferent(blank), 200);
+            EXPECT_TRUE(fast.GuardsIntact());
+        }
+    }
+}
+
+// Three X-Y curves of 60 rows a loop, gone round `laps` times.
+struct Retraced {
+    explicit Retraced(int laps)
+    {
+        for (int lap = 0; lap < laps; ++lap) {
+            for (int r = 0; r < 60; ++r) {
+                const double t = 2 * std::numbers::pi * r / 60;
+                values[0].push_back(static_cast<float>(std::sin(t)));
+                for (int k = 1; k < 4; ++k)
+                    values[k].push_back(static_cast<float>((0.5 + 0.2 * k) * std::sin(t - 0.3 * k)));
+            }
+        }
+        picture.mode = PlotMode::XY;
+        picture.x = values[0];
+        for (std::size_t k = 1; k < values.size(); ++k)
+            picture.curves.push_back({ QStringLiteral("荷重%1").arg(k), values[k] });
+        picture.view = DataRect { -1.2, 1.2, -1.2, 1.2 };
+    }
+    std::vector<std::vector<float>> values = std::vector<std::vector<float>>(4);
+    PlotPicture picture;
+};
+
+// A record that retraces its loops hundreds of times, as a long cyclic test
+// does, gives the very picture of the loops gone round twice (once would
+// lack the line from the last row back to the first), on one thread and
+// on two, with lines a pixel wide and wider: a loop is laid on once however
+// often it is drawn.
+TEST(CurveRasterTest, ARecordRetracedManyTimesDrawsAsItsLoopsGoneRoundTwice)
+{
+    const Retraced twice(2), many(300);
+    PlotPicture empty = twice.picture;
+    empty.curves.clear();
+    for (const QSize size : { QSize(500, 400), QSize(1700, 1400) }) {
+        for (const int threads : { 1, 2 }) {
+            SCOPED_TRACE(std::to_string(size.width()) + " pixels, threads " + std::to_string(threads));
+            auto paint = [&](const PlotPicture& picture) {
+                QImage image(size, QImage::Format_RGB32);
+                QPainter painter(&image);
+                PaintPicture(painter, size, picture, threads);
+                return image;
+            };
+            const QImage once = paint(twice.picture);
+            EXPECT_TRUE(paint(many.picture) == once);
+            EXPECT_FALSE(paint(empty) == once);
+        }
+    }
 }
 
 } // namespace

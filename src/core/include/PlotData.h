@@ -128,6 +128,15 @@ std::vector<std::uint32_t> ReduceXY(std::span<const float> x, std::span<const fl
     const PlotViewport& view, std::size_t begin = 0,
     std::size_t end = std::numeric_limits<std::size_t>::max());
 
+// The same two written into `into` (emptied first), whose room a caller
+// reducing curve after curve uses again: a fresh array for each of a
+// million points would cost its growth and the system's handing out of its
+// pages at every repaint.
+void ReduceTimeSeries(std::span<const float> x, std::span<const float> y, const PlotViewport& view,
+    std::size_t begin, std::size_t end, std::vector<std::uint32_t>& into);
+void ReduceXY(std::span<const float> x, std::span<const float> y, const PlotViewport& view, std::size_t begin,
+    std::size_t end, std::vector<std::uint32_t>& into);
+
 // Tick values for an axis from `min` to `max`: multiples of 1, 2 or 5 times
 // a power of ten, at most `maxTicks` of them, all within [min, max].
 struct PlotTicks {

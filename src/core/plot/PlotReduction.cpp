@@ -133,6 +133,39 @@ std::size_t PassNear(const float* x, const float* y, std::size_t k, std::size_t 
     return k;
 }
 
+// The distance (squared, in pixels) above which a point is surely a pixel
+// or more from the last kept one, though worked out in single precision.
+constexpr float kSurelyFar = 1.001f;
+
+// Rows from `k` on, four at a time, that lie inside the view and each
+// surely a pixel or more from the row before it, row k - 1 being the last
+// kept: all of them are kept in turn, as a record whose every row moves
+// some pixels (a loop retraced in a few hundred rows) keeps them. The index
+// of the first row of four that is not so, or of the last few rows.
+std::size_t PassFar(const float* x, const float* y, std::size_t k, std::size_t end, const FloatView& v)
+{
+    if (!v.scalesFit)
+        return k;
+    const __m128 xMin = _mm_set1_ps(v.xMin), xMax = _mm_set1_ps(v.xMax);
+    const __m128 yMin = _mm_set1_ps(v.yMin), yMax = _mm_set1_ps(v.yMax);
+    const __m128 sx = _mm_set1_ps(v.sx), sy = _mm_set1_ps(v.sy);
+    const __m128 far = _mm_set1_ps(kSurelyFar);
+    for (; k + 4 <= end; k += 4) {
+        const __m128 px = _mm_loadu_ps(x + k);
+        const __m128 py = _mm_loadu_ps(y + k);
+        // A NaN fails every comparison, an infinity the view's.
+        const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, xMin), _mm_cmple_ps(px, xMax)),
+            _mm_and_ps(_mm_cmpge_ps(py, yMin), _mm_cmple_ps(py, yMax)));
+        const __m128 dx = _mm_mul_ps(_mm_sub_ps(px, _mm_loadu_ps(x + k - 1)), sx);
+        const __m128 dy = _mm_mul_ps(_mm_sub_ps(py, _mm_loadu_ps(y + k - 1)), sy);
+        const __m128 d = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+        const int passed = _mm_movemask_ps(_mm_and_ps(inside, _mm_cmpgt_ps(d, far)));
+        if (passed != 0xf)
+            return k + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(~passed)));
+    }
+    return k;
+}
+
 // Rows from `k` on, eight at a time, all of whose eight share a side with
 // the run beyond the view (`outside`, narrowed to the sides they share):
 // the index of the first row of eight that does not, or of the last few
@@ -186,30 +219,47 @@ std::size_t PassOutside(const float*, const float*, std::size_t k, std::size_t, 
     return k;
 }
 
+std::size_t PassFar(const float*, const float*, std::size_t k, std::size_t, const FloatView&)
+{
+    return k;
+}
+
 #endif
 
 // Appends kept indices so that breaks never lead, trail or come twice.
+// The indices kept, written into a vector of the caller's, whose room is
+// used again.
 class Kept {
 public:
+    explicit Kept(std::vector<std::uint32_t>& into)
+        : indices_(into)
+    {
+        indices_.clear();
+    }
     void Add(std::uint32_t index)
     {
         if (indices_.empty() || indices_.back() != index)
             indices_.push_back(index);
+    }
+    // Rows [first, end), all after the last index kept.
+    void AddAll(std::uint32_t first, std::uint32_t end)
+    {
+        for (std::uint32_t i = first; i < end; ++i)
+            indices_.push_back(i);
     }
     void Break()
     {
         if (!indices_.empty() && indices_.back() != kPlotBreak)
             indices_.push_back(kPlotBreak);
     }
-    std::vector<std::uint32_t> Take()
+    void Finish()
     {
         if (!indices_.empty() && indices_.back() == kPlotBreak)
             indices_.pop_back();
-        return std::move(indices_);
     }
 
 private:
-    std::vector<std::uint32_t> indices_;
+    std::vector<std::uint32_t>& indices_;
 };
 
 } // namespace
@@ -300,6 +350,14 @@ PlotPointsExtent ExtentOfPoints(std::span<const float> x, std::span<const float>
 std::vector<std::uint32_t> ReduceTimeSeries(std::span<const float> x, std::span<const float> y,
     const PlotViewport& view, std::size_t begin, std::size_t end)
 {
+    std::vector<std::uint32_t> kept;
+    ReduceTimeSeries(x, y, view, begin, end, kept);
+    return kept;
+}
+
+void ReduceTimeSeries(std::span<const float> x, std::span<const float> y, const PlotViewport& view,
+    std::size_t begin, std::size_t end, std::vector<std::uint32_t>& into)
+{
     const bool rowNumbers = x.empty();
     const RowRange rows = ClampRows(rowNumbers ? y.size() : std::min(x.size(), y.size()), begin, end);
     const double scale = Scale(view.xMin, view.xMax, view.width);
@@ -311,7 +369,7 @@ std::vector<std::uint32_t> ReduceTimeSeries(std::span<const float> x, std::span<
     constexpr long long kRight = -2;
     constexpr long long kNone = -3;
 
-    Kept kept;
+    Kept kept(into);
     long long column = kNone; // the place of the run being gathered
     std::uint32_t first = 0, last = 0, lowest = 0, highest = 0;
     auto closeRun = [&] {
@@ -367,7 +425,8 @@ std::vector<std::uint32_t> ReduceTimeSeries(std::span<const float> x, std::span<
         for (std::size_t i = rows.begin; i < rows.end; ++i)
             visit(i);
         closeRun();
-        return kept.Take();
+        kept.Finish();
+        return;
     }
 
     // Against the row number, the rows of one pixel column lie together and
@@ -431,11 +490,19 @@ std::vector<std::uint32_t> ReduceTimeSeries(std::span<const float> x, std::span<
     if (endVisible < rows.end)
         visit(endVisible);
     closeRun();
-    return kept.Take();
+    kept.Finish();
 }
 
 std::vector<std::uint32_t> ReduceXY(std::span<const float> x, std::span<const float> y,
     const PlotViewport& view, std::size_t begin, std::size_t end)
+{
+    std::vector<std::uint32_t> kept;
+    ReduceXY(x, y, view, begin, end, kept);
+    return kept;
+}
+
+void ReduceXY(std::span<const float> x, std::span<const float> y, const PlotViewport& view, std::size_t begin,
+    std::size_t end, std::vector<std::uint32_t>& into)
 {
     const RowRange rows = ClampRows(std::min(x.size(), y.size()), begin, end);
     const double sx = Scale(view.xMin, view.xMax, view.width);
@@ -455,14 +522,18 @@ std::vector<std::uint32_t> ReduceXY(std::span<const float> x, std::span<const fl
         return s;
     };
 
-    Kept kept;
+    Kept kept(into);
     bool any = false; // a point kept since the last break
     std::uint32_t lastKept = 0;
     bool pending = false; // a dropped point is the newest of the piece
     std::uint32_t newest = 0;
     unsigned outside = 0; // the sides all points of the current outside run share; 0: no such run
+    // Rows kept one after another up to the last kept; the row before
+    // that: no run.
+    std::size_t run = 0;
     auto keep = [&](std::uint32_t index) {
         kept.Add(index);
+        run = any && index == lastKept + std::size_t { 1 } ? run + 1 : 1;
         lastKept = index;
         any = true;
         pending = false;
@@ -478,6 +549,21 @@ std::vector<std::uint32_t> ReduceXY(std::span<const float> x, std::span<const fl
     };
 
     for (std::size_t i = rows.begin; i < rows.end; ++i) {
+        if (run >= 2 && outside == 0 && !pending && lastKept + std::size_t { 1 } == i) {
+            // In a view where each row moves a pixel or more, as most views
+            // of a record with few rows a loop do, every row is kept: taken
+            // four at a time while they surely are, once two rows in a row
+            // were (a dense record keeps one now and then).
+            const std::size_t k = PassFar(x.data(), y.data(), i, rows.end, fast);
+            if (k > i) {
+                kept.AddAll(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k));
+                run += k - i;
+                lastKept = newest = static_cast<std::uint32_t>(k - 1);
+                i = k;
+                if (i == rows.end)
+                    break;
+            }
+        }
         if (any && outside == 0) {
             // Most rows of a dense record lie inside the view within a pixel
             // of the last point kept: passed over here four at a time while
@@ -537,7 +623,7 @@ std::vector<std::uint32_t> ReduceXY(std::span<const float> x, std::span<const fl
             keep(index);
     }
     closePiece();
-    return kept.Take();
+    kept.Finish();
 }
 
 PlotTicks NiceTicks(double min, double max, int maxTicks)
