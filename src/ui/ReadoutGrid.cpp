@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 using quillon::plot::DataRect;
 using quillon::plot::PlotPicture;
@@ -45,6 +46,28 @@ void ReadoutGrid::File(const PlotPicture& picture, QSize size, const std::atomic
     start_.assign(curves_ * cells + 1, 0);
     const quillon::plot::DrawnRows drawnRows(picture, size);
     std::vector<std::uint32_t> cellOf;
+    // A coordinate's cell, worked out as Place works out its pixel but in
+    // fewer steps: the two may differ in the last bits, so a point is filed
+    // by this and found by Place, with a cell to spare around the reach.
+    struct Axis {
+        double from = 0;
+        double scale = 0;
+        double offset = 0;
+        double Cell(double v) const { return (v - from) * scale + offset; }
+    };
+    // Cells from the bounds' edge: (origin + (v - from) * pixels / span) / cell.
+    const auto axis = [this](double from, double span, double pixels, double origin) {
+        Axis a { from, 0, origin / cell_ };
+        if (span > 0 || span < 0)
+            a.scale = pixels / span / cell_;
+        return a;
+    };
+    const double xSpan = shown_.xMax - shown_.xMin;
+    const double ySpan = shown_.yMax - shown_.yMin;
+    // Across from the left, xMin at the area's left edge; down from the
+    // top, yMax at the area's top edge, y growing upwards.
+    const Axis across = axis(shown_.xMin, xSpan > 0 ? xSpan : 0, area_.width(), area_.left() - bounds_.left());
+    const Axis down = axis(shown_.yMax, ySpan > 0 ? -ySpan : 0, area_.height(), area_.top() - bounds_.top());
     // Curve by curve, so that no more than one curve's reduction is held
     // besides what is filed.
     for (std::size_t k = 0; k < curves_; ++k) {
@@ -53,17 +76,25 @@ void ReadoutGrid::File(const PlotPicture& picture, QSize size, const std::atomic
             return;
         }
         const std::vector<std::uint32_t> drawn = drawnRows.Of(k);
+        const std::span<const float> y = picture.curves[k].y;
         constexpr std::uint32_t kNoCell = UINT32_MAX;
         cellOf.assign(drawn.size(), kNoCell);
         std::vector<std::size_t> count(cells, 0);
         for (std::size_t i = 0; i < drawn.size(); ++i) {
-            if (drawn[i] == quillon::kPlotBreak)
+            const std::uint32_t row = drawn[i];
+            if (row == quillon::kPlotBreak)
                 continue;
-            const QPointF p = Place(area_, shown_, picture, Point { k, drawn[i] });
-            if (!bounds_.contains(p))
+            const double x = picture.x.empty() ? static_cast<double>(row) + 1 : picture.x[row];
+            const double column = across.Cell(x);
+            const double cellRow = down.Cell(y[row]);
+            // A point a pixel beyond the bounds is filed in the cell at the
+            // edge, where the readout looks at it anyway.
+            if (!(column > -1 / cell_ && column < columns_ + 1 / cell_ && cellRow > -1 / cell_
+                    && cellRow < cellRows_ + 1 / cell_))
                 continue;
-            const auto cell = static_cast<std::uint32_t>(static_cast<std::size_t>(Index(p.y(), bounds_.top(), cellRows_)) * columns_
-                + static_cast<std::size_t>(Index(p.x(), bounds_.left(), columns_)));
+            const auto cell = static_cast<std::uint32_t>(
+                static_cast<std::size_t>(std::clamp(static_cast<int>(cellRow), 0, cellRows_ - 1)) * columns_
+                + static_cast<std::size_t>(std::clamp(static_cast<int>(column), 0, columns_ - 1)));
             cellOf[i] = cell;
             ++count[cell];
         }
