@@ -3,6 +3,7 @@
 #include "ProcessorFeatures.h"
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -104,6 +105,32 @@ constexpr float kSurelyNear = 0.999f;
 
 #ifdef QUILLON_HAVE_SSE2
 
+// Which of four points lie inside the view: a NaN fails every comparison,
+// an infinity the view's.
+inline __m128 InsideView(__m128 px, __m128 py, const FloatView& v)
+{
+    return _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, _mm_set1_ps(v.xMin)), _mm_cmple_ps(px, _mm_set1_ps(v.xMax))),
+        _mm_and_ps(_mm_cmpge_ps(py, _mm_set1_ps(v.yMin)), _mm_cmple_ps(py, _mm_set1_ps(v.yMax))));
+}
+
+// The squared distances, in pixels, of four points from four others.
+inline __m128 PixelDistance2(__m128 px, __m128 py, __m128 fromX, __m128 fromY, const FloatView& v)
+{
+    const __m128 dx = _mm_mul_ps(_mm_sub_ps(px, fromX), _mm_set1_ps(v.sx));
+    const __m128 dy = _mm_mul_ps(_mm_sub_ps(py, fromY), _mm_set1_ps(v.sy));
+    return _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+}
+
+// The index of the first of four rows that `passed` (a mask of them) does
+// not have, or none when it has all four.
+inline std::optional<std::size_t> FirstNotPassed(__m128 passed, std::size_t k)
+{
+    const int mask = _mm_movemask_ps(passed);
+    if (mask == 0xf)
+        return std::nullopt;
+    return k + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(~mask)));
+}
+
 // Rows from `k` on, four at a time, that lie inside the view and surely
 // within a pixel of the kept point (`keptX`, `keptY`): the index of the
 // first row of four that is not so, or of the last few rows.
@@ -112,23 +139,14 @@ std::size_t PassNear(const float* x, const float* y, std::size_t k, std::size_t 
 {
     if (!v.scalesFit)
         return k;
-    const __m128 xMin = _mm_set1_ps(v.xMin), xMax = _mm_set1_ps(v.xMax);
-    const __m128 yMin = _mm_set1_ps(v.yMin), yMax = _mm_set1_ps(v.yMax);
     const __m128 kx = _mm_set1_ps(keptX), ky = _mm_set1_ps(keptY);
-    const __m128 sx = _mm_set1_ps(v.sx), sy = _mm_set1_ps(v.sy);
     const __m128 near = _mm_set1_ps(kSurelyNear);
     for (; k + 4 <= end; k += 4) {
         const __m128 px = _mm_loadu_ps(x + k);
         const __m128 py = _mm_loadu_ps(y + k);
-        // A NaN fails every comparison, an infinity the view's.
-        const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, xMin), _mm_cmple_ps(px, xMax)),
-            _mm_and_ps(_mm_cmpge_ps(py, yMin), _mm_cmple_ps(py, yMax)));
-        const __m128 dx = _mm_mul_ps(_mm_sub_ps(px, kx), sx);
-        const __m128 dy = _mm_mul_ps(_mm_sub_ps(py, ky), sy);
-        const __m128 d = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
-        const int passed = _mm_movemask_ps(_mm_and_ps(inside, _mm_cmplt_ps(d, near)));
-        if (passed != 0xf)
-            return k + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(~passed)));
+        const __m128 d = PixelDistance2(px, py, kx, ky, v);
+        if (const auto stop = FirstNotPassed(_mm_and_ps(InsideView(px, py, v), _mm_cmplt_ps(d, near)), k))
+            return *stop;
     }
     return k;
 }
@@ -146,22 +164,13 @@ std::size_t PassFar(const float* x, const float* y, std::size_t k, std::size_t e
 {
     if (!v.scalesFit)
         return k;
-    const __m128 xMin = _mm_set1_ps(v.xMin), xMax = _mm_set1_ps(v.xMax);
-    const __m128 yMin = _mm_set1_ps(v.yMin), yMax = _mm_set1_ps(v.yMax);
-    const __m128 sx = _mm_set1_ps(v.sx), sy = _mm_set1_ps(v.sy);
     const __m128 far = _mm_set1_ps(kSurelyFar);
     for (; k + 4 <= end; k += 4) {
         const __m128 px = _mm_loadu_ps(x + k);
         const __m128 py = _mm_loadu_ps(y + k);
-        // A NaN fails every comparison, an infinity the view's.
-        const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, xMin), _mm_cmple_ps(px, xMax)),
-            _mm_and_ps(_mm_cmpge_ps(py, yMin), _mm_cmple_ps(py, yMax)));
-        const __m128 dx = _mm_mul_ps(_mm_sub_ps(px, _mm_loadu_ps(x + k - 1)), sx);
-        const __m128 dy = _mm_mul_ps(_mm_sub_ps(py, _mm_loadu_ps(y + k - 1)), sy);
-        const __m128 d = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
-        const int passed = _mm_movemask_ps(_mm_and_ps(inside, _mm_cmpgt_ps(d, far)));
-        if (passed != 0xf)
-            return k + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(~passed)));
+        const __m128 d = PixelDistance2(px, py, _mm_loadu_ps(x + k - 1), _mm_loadu_ps(y + k - 1), v);
+        if (const auto stop = FirstNotPassed(_mm_and_ps(InsideView(px, py, v), _mm_cmpgt_ps(d, far)), k))
+            return *stop;
     }
     return k;
 }
