@@ -156,6 +156,11 @@ QString PlotView::ReadoutAt(QPoint at)
 
 void PlotView::paintEvent(QPaintEvent*)
 {
+    // Moved to a screen of another pixel ratio: the same view wants
+    // another picture.
+    if (ordered_ == version_ && ordered_ == paintedVersion_ && !painted_.isNull()
+        && painted_.devicePixelRatio() != devicePixelRatioF())
+        Changed();
     if (ordered_ != version_ && isVisible())
         Order();
     QPainter painter(this);
