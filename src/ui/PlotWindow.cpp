@@ -874,7 +874,8 @@ void PlotWindow::MakePicture(const QString& note, PictureWork work)
         emit PictureMade();
     };
     try {
-        pictureWork_ = std::thread([this, order, work = std::move(work), finish] {
+        // `work` copied, not moved: without a thread it is still needed here.
+        pictureWork_ = std::thread([this, order, work, finish] {
             std::function<void()> done = work(order->first);
             QMetaObject::invokeMethod(this, [finish, done = std::move(done)] { finish(done); }, Qt::QueuedConnection);
         });
