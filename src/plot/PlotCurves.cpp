@@ -123,13 +123,24 @@ void DrawCurve(QPainter& painter, const Mapping& map, std::span<const float> x, 
     }
 }
 
+// The rows of `y` in `rows` that the picture's mode draws at the viewport,
+// into `kept` (room the caller may use again for the next curve).
+void ReduceCurve(const PlotPicture& picture, std::span<const float> y, const PlotViewport& viewport, Rows rows,
+    std::vector<std::uint32_t>& kept)
+{
+    if (picture.mode == PlotMode::XY)
+        ReduceXY(picture.x, y, viewport, rows.begin, rows.end, kept);
+    else
+        ReduceTimeSeries(picture.x, y, viewport, rows.begin, rows.end, kept);
+}
+
 // A curve reduced for the viewport from the full series.
 std::vector<std::uint32_t> ReduceCurve(
     const PlotPicture& picture, const PlotViewport& viewport, Rows rows, std::size_t i)
 {
-    const std::span<const float> y = picture.curves[i].y;
-    return picture.mode == PlotMode::XY ? ReduceXY(picture.x, y, viewport, rows.begin, rows.end)
-                                        : ReduceTimeSeries(picture.x, y, viewport, rows.begin, rows.end);
+    std::vector<std::uint32_t> kept;
+    ReduceCurve(picture, picture.curves[i].y, viewport, rows, kept);
+    return kept;
 }
 
 // Draws curves [first, last) in their colours, in order, each reduced just
@@ -258,10 +269,7 @@ void DrawInto(const AreaPixels& pixels, CurveRaster::Layering layering, const Pl
     std::vector<std::uint32_t> kept;
     while (const std::optional<std::size_t> i = next()) {
         const std::span<const float> y = picture.curves[*i].y;
-        if (picture.mode == PlotMode::XY)
-            ReduceXY(picture.x, y, viewport, rows.begin, rows.end, kept);
-        else
-            ReduceTimeSeries(picture.x, y, viewport, rows.begin, rows.end, kept);
+        ReduceCurve(picture, y, viewport, rows, kept);
         raster.Begin(CurveColour(*i).rgb() & 0xffffffu, width);
         RasterCurve(raster, onLayer, picture.x, y, kept, guard, abandon);
         raster.End();
@@ -400,9 +408,8 @@ void DrawOverlays(QPainter& painter, const PlotPicture& picture, const Mapping& 
             if (overlay.curve >= picture.curves.size())
                 break;
             const std::span<const float> y = picture.curves[overlay.curve].y;
-            const std::vector<std::uint32_t> kept = picture.mode == PlotMode::XY
-                ? ReduceXY(picture.x, y, viewport, overlay.firstRow, overlay.endRow)
-                : ReduceTimeSeries(picture.x, y, viewport, overlay.firstRow, overlay.endRow);
+            std::vector<std::uint32_t> kept;
+            ReduceCurve(picture, y, viewport, Rows { overlay.firstRow, overlay.endRow }, kept);
             painter.setPen(pen);
             DrawCurve(painter, map, picture.x, y, kept, guard);
             break;
