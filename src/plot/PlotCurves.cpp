@@ -434,6 +434,7 @@ DrawnRows::DrawnRows(const PlotPicture& picture, QSize size)
     const Frame frame = FrameOf(picture, size);
     const QRect area = frame.layout.area;
     const DataRect& view = frame.view;
+    placement_ = PlotPlacement { area, view };
     viewport_ = PlotViewport { view.xMin, view.xMax, view.yMin, view.yMax, area.width(), area.height() };
     const Rows rows = RowsOf(picture);
     begin_ = rows.begin;

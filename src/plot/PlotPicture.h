@@ -120,9 +120,12 @@ class DrawnRows {
 public:
     DrawnRows(const PlotPicture& picture, QSize size);
     std::vector<std::uint32_t> Of(std::size_t curve) const;
+    // Where the picture draws them: PlacementOf, worked out once here.
+    const PlotPlacement& Placement() const { return placement_; }
 
 private:
     const PlotPicture& picture_;
+    PlotPlacement placement_;
     PlotViewport viewport_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

@@ -23,28 +23,23 @@ QPointF ReadoutGrid::Place(QRect area, const DataRect& shown, const PlotPicture&
 
 ReadoutGrid::ReadoutGrid(
     const PlotPicture& picture, QSize size, double reach, const std::atomic<bool>* abandon)
-    : ReadoutGrid(quillon::plot::PlacementOf(picture, size), picture.curves.size(), reach)
+    : ReadoutGrid(quillon::plot::DrawnRows(picture, size), picture, reach, abandon)
 {
-    File(picture, size, abandon);
 }
 
-ReadoutGrid::ReadoutGrid(const quillon::plot::PlotPlacement& placement, std::size_t curves, double reach)
-    : area_(placement.area)
-    , shown_(placement.shown)
+ReadoutGrid::ReadoutGrid(const quillon::plot::DrawnRows& drawnRows, const PlotPicture& picture, double reach,
+    const std::atomic<bool>* abandon)
+    : area_(drawnRows.Placement().area)
+    , shown_(drawnRows.Placement().shown)
     , bounds_(QRectF(area_).adjusted(-reach, -reach, reach, reach))
     , reach_(reach)
     , cell_(std::max(reach, 1.0))
     , columns_(std::max(1, static_cast<int>(std::ceil(bounds_.width() / cell_))))
     , cellRows_(std::max(1, static_cast<int>(std::ceil(bounds_.height() / cell_))))
-    , curves_(curves)
-{
-}
-
-void ReadoutGrid::File(const PlotPicture& picture, QSize size, const std::atomic<bool>* abandon)
+    , curves_(picture.curves.size())
 {
     const std::size_t cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(cellRows_);
     start_.assign(curves_ * cells + 1, 0);
-    const quillon::plot::DrawnRows drawnRows(picture, size);
     std::vector<std::uint32_t> cellOf;
     // A coordinate's cell, worked out as Place works out its pixel but in
     // fewer steps: the two may differ in the last bits, so a point is filed

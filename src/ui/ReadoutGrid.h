@@ -44,8 +44,9 @@ public:
     std::optional<Point> Nearest(const quillon::plot::PlotPicture& picture, QPointF at) const;
 
 private:
-    ReadoutGrid(const quillon::plot::PlotPlacement& placement, std::size_t curves, double reach);
-    void File(const quillon::plot::PlotPicture& picture, QSize size, const std::atomic<bool>* abandon);
+    // Filed from the rows `drawnRows` gives, where it places them.
+    ReadoutGrid(const quillon::plot::DrawnRows& drawnRows, const quillon::plot::PlotPicture& picture,
+        double reach, const std::atomic<bool>* abandon);
     int Index(double v, double origin, int size) const;
 
     QRect area_;
